@@ -1,0 +1,49 @@
+#pragma once
+// The widget behind a drawing surface: it owns an image at the screen's
+// device resolution, draws into it and shows the changed pixels at once.
+// Internal to the run time.
+#include "color.h"
+#include "raster.h"
+#include "surface.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace rt {
+
+class Canvas : public QWidget {
+public:
+    Canvas(QWidget* parent, Retention retention);
+
+    // The image, at the widget's current size and device pixel ratio.
+    QImage& image();
+    Raster raster();
+    double ratio() const;
+    QSize deviceSize() const;
+
+    void setBackground(Color c);
+    QRgb resolve(Color c) const;
+    // Empties the image to the background colour and shows it.
+    void clear();
+    // Shows the given device pixels now, before returning.
+    void present(const PixelRect& deviceRect);
+    Retention retention() const { return retention_; }
+    // Called when the window is hidden or minimised.
+    void forget();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ensureImage();
+
+    QImage image_;
+    Color background_ = SystemColor::ButtonFace;
+    Retention retention_;
+};
+
+// A system colour as the desktop's palette gives it.
+QColor desktopColor(Color c, const QPalette& palette);
+
+} // namespace rt

@@ -1,0 +1,157 @@
+#include "desktop.h"
+
+#include "lifecycle.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QWidget>
+#include <chrono>
+#include <new>
+
+namespace rt {
+
+namespace {
+
+QWidget* dialogParent()
+{
+    if (QWidget* w = QApplication::activeWindow())
+        return w;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !w->isModal())
+            return w;
+    return nullptr;
+}
+
+// The real desktop: Qt's modal dialogs, in Russian.
+class QtDesktop : public Desktop {
+public:
+    std::optional<std::string> inputBox(std::string_view prompt, std::string_view title) override
+    {
+        QInputDialog dialog(dialogParent());
+        dialog.setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size())));
+        dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextValue(QString());
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.textValue().toStdString();
+    }
+
+    void reportError(const RuntimeError& error) override
+    {
+        QMessageBox box(QMessageBox::Critical, QString::fromStdString(errorReportTitle()),
+                        QString::fromStdString(errorReportText(error)), QMessageBox::Ok,
+                        dialogParent());
+        box.exec();
+    }
+};
+
+Desktop* current = nullptr;
+
+// Clicks and key presses that the user made while a long handler held the
+// program are dropped once it returns, so that none of them starts the same
+// work again. Window requests (closing included) still go through.
+class InputDiscarder : public QObject {
+public:
+    bool active = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (active) {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::Wheel:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::ShortcutOverride:
+                return true;
+            default:
+                break;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void dropInputMadeMeanwhile()
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return;
+    static InputDiscarder* discarder = [] {
+        auto* d = new InputDiscarder;
+        d->setParent(QCoreApplication::instance());
+        QCoreApplication::instance()->installEventFilter(d);
+        return d;
+    }();
+    discarder->active = true;
+    QGuiApplication::sync(); // takes in everything the window system holds for us
+    discarder->active = false;
+}
+
+} // namespace
+
+Desktop& desktop()
+{
+    static QtDesktop real;
+    return current ? *current : real;
+}
+
+void setDesktop(Desktop* d) { current = d; }
+
+std::string InputBox(std::string_view prompt, std::string_view title)
+{
+    return desktop().inputBox(prompt, title).value_or(std::string());
+}
+
+void End() { throw detail::EndRequest{}; }
+
+std::string errorReportTitle()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationName().toStdString();
+    return "Ошибка";
+}
+
+std::string errorReportText(const RuntimeError& error)
+{
+    std::string text = "Ошибка выполнения " + std::to_string(error.number()) + ":\n" + error.description();
+    if (!error.detail().empty())
+        text += "\n\n(" + error.detail() + ")";
+    return text;
+}
+
+void dispatch(const std::function<void()>& handler)
+{
+    static int depth = 0;
+    struct Depth {
+        Depth() { ++depth; }
+        ~Depth() { --depth; }
+    };
+    const auto start = std::chrono::steady_clock::now();
+    {
+        Depth d;
+        try {
+            handler();
+        } catch (const RuntimeError& e) {
+            desktop().reportError(e); // the handler stops here; the program goes on
+        } catch (const std::bad_alloc&) {
+            desktop().reportError(RuntimeError(ErrorCode::OutOfMemory, ""));
+        } catch (const detail::EndRequest&) {
+            endProgram();
+            return;
+        }
+    }
+    const auto held = std::chrono::steady_clock::now() - start;
+    if (depth == 0 && !programEnded() && held > std::chrono::milliseconds(150))
+        dropInputMadeMeanwhile();
+}
+
+} // namespace rt

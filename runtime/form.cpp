@@ -1,0 +1,170 @@
+#include "form.h"
+
+#include "canvas.h"
+#include "desktop.h"
+#include "formwindow.h"
+#include "lifecycle.h"
+
+#include <QSlider>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace rt {
+
+namespace {
+
+int pixels(int twips) { return int(std::lround(twips / 15.0)); }
+
+void applySurfaceProperties(Surface& s, Canvas& canvas, const Properties& p)
+{
+    if (p.backColor)
+        s.setBackColor(*p.backColor);
+    else
+        canvas.setBackground(s.BackColor());
+    if (p.foreColor)
+        s.setForeColor(*p.foreColor);
+    if (p.fillColor)
+        s.setFillColor(*p.fillColor);
+    if (p.fillStyle)
+        s.setFillStyle(*p.fillStyle);
+    if (p.drawWidth)
+        s.setDrawWidth(*p.drawWidth);
+    if (p.scale)
+        s.setDesignScale(p.scale->left, p.scale->top, p.scale->width, p.scale->height);
+}
+
+} // namespace
+
+Form::Form(std::vector<ControlSpec> specs) : Form(specs, new FormWindow) {}
+
+Form::Form(const std::vector<ControlSpec>& specs, FormWindow* window)
+    : Surface(window->canvas()), window_(window)
+{
+    window_->attach(this);
+    build(specs);
+    detail::registerForm(this);
+}
+
+Form::~Form()
+{
+    detail::unregisterForm(this);
+    controls_.clear();
+    window_->attach(nullptr);
+    delete window_;
+}
+
+void Form::build(const std::vector<ControlSpec>& specs)
+{
+    if (specs.empty() || specs.front().kind != ControlKind::Form)
+        throw std::logic_error("a layout table begins with the form's own row");
+    const ControlSpec& f = specs.front();
+    window_->setWindowTitle(QString::fromUtf8(f.caption));
+    window_->resize(pixels(f.width), pixels(f.height)); // the client area
+    if (f.other.startUpPosition == StartUpPosition::Manual)
+        window_->move(pixels(f.left), pixels(f.top));
+    applySurfaceProperties(*this, *window_->canvas(), f.other);
+
+    struct Tab {
+        int index;
+        size_t row;
+        QWidget* widget;
+    };
+    std::vector<Tab> tabs;
+    for (size_t i = 1; i < specs.size(); ++i) {
+        const ControlSpec& c = specs[i];
+        const QRect geometry(pixels(c.left), pixels(c.top), pixels(c.width), pixels(c.height));
+        QWidget* widget = nullptr;
+        switch (c.kind) {
+        case ControlKind::CommandButton: {
+            auto* b = new WrapButton(QString::fromUtf8(c.caption), window_);
+            b->setAutoDefault(true); // Enter presses the focused button
+            b->setFocusPolicy(Qt::StrongFocus);
+            auto button = std::make_unique<Button>(c.name, b, c.onClick);
+            Button* raw = button.get();
+            QObject::connect(b, &QPushButton::clicked, b, [raw] { raw->click(); });
+            controls_.push_back(std::move(button));
+            widget = b;
+            break;
+        }
+        case ControlKind::PictureBox: {
+            auto* frame = new PictureFrame(window_, c.other.retention);
+            frame->setGeometry(geometry);
+            auto picture = std::make_unique<PictureBox>(c.name, frame, frame->canvas());
+            applySurfaceProperties(*picture, *frame->canvas(), c.other);
+            controls_.push_back(std::move(picture));
+            widget = frame;
+            break;
+        }
+        case ControlKind::Slider: {
+            auto* s = new QSlider(Qt::Horizontal, window_);
+            const SliderSettings& set = c.other.sliderSettings;
+            s->setRange(set.min, set.max);
+            s->setSingleStep(set.smallChange);
+            s->setPageStep(set.largeChange);
+            s->setValue(set.value);
+            s->setTickPosition(QSlider::TicksBelow);
+            s->setTickInterval(1);
+            s->setFocusPolicy(Qt::StrongFocus);
+            controls_.push_back(std::make_unique<Slider>(c.name, s));
+            widget = s;
+            break;
+        }
+        case ControlKind::Form:
+            throw std::logic_error("a layout table has one form row");
+        }
+        widget->setGeometry(geometry);
+        widget->setObjectName(QString::fromUtf8(c.name));
+        tabs.push_back({c.other.tabIndex.value_or(int(i)), i, widget});
+    }
+    std::stable_sort(tabs.begin(), tabs.end(), [](const Tab& a, const Tab& b) { return a.index < b.index; });
+    for (size_t i = 1; i < tabs.size(); ++i)
+        QWidget::setTabOrder(tabs[i - 1].widget, tabs[i].widget);
+    if (!tabs.empty())
+        firstFocus_ = tabs.front().widget;
+}
+
+void Form::Show()
+{
+    const bool first = !shownBefore_;
+    shownBefore_ = true;
+    window_->show();
+    window_->raise();
+    window_->activateWindow();
+    if (first && firstFocus_)
+        firstFocus_->setFocus(); // focus starts on the first control in tab order
+}
+
+void Form::Hide()
+{
+    window_->hide();
+    windowHidden();
+}
+
+void Form::windowHidden()
+{
+    // What was drawn is not kept while the form is out of sight.
+    window_->canvas()->forget();
+    for (const auto& c : controls_)
+        if (auto* p = dynamic_cast<PictureBox*>(c.get()))
+            p->canvas().forget();
+}
+
+void Form::userClosed() { detail::formClosedByUser(this); }
+
+bool Form::isVisible() const { return window_->isVisible(); }
+std::string Form::caption() const { return window_->windowTitle().toStdString(); }
+
+Control& Form::find(const std::string& name) const
+{
+    for (const auto& c : controls_)
+        if (c->name() == name)
+            return *c;
+    throw std::logic_error("no control named " + name + " on form " + caption());
+}
+
+Button& Form::button(const std::string& name) { return dynamic_cast<Button&>(find(name)); }
+PictureBox& Form::picture(const std::string& name) { return dynamic_cast<PictureBox&>(find(name)); }
+Slider& Form::slider(const std::string& name) { return dynamic_cast<Slider&>(find(name)); }
+
+} // namespace rt

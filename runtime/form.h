@@ -1,0 +1,99 @@
+#pragma once
+// A form: a window built from its layout table, itself a drawing surface,
+// with one default instance per form class.
+#include "controls.h"
+#include "layout.h"
+#include "surface.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+namespace rt {
+
+class FormWindow;
+
+class Form : public Surface {
+public:
+    ~Form() override;
+
+    // Shows the form and makes it the active window; does not wait.
+    void Show();
+    // Hides the form; it stays loaded, but what it showed is gone.
+    void Hide();
+    bool isVisible() const;
+    std::string caption() const;
+
+    // Controls by their names in the layout table.
+    Button& button(const std::string& name);
+    PictureBox& picture(const std::string& name);
+    Slider& slider(const std::string& name);
+    const std::vector<std::unique_ptr<Control>>& controls() const { return controls_; }
+
+    FormWindow& window() const { return *window_; }
+
+protected:
+    struct ControlSpec {
+        std::string name;
+        ControlKind kind;
+        std::string caption;
+        int left, top, width, height;
+        Properties other;
+        std::function<void()> onClick;
+    };
+
+    template <class F>
+    Form(F* self, const Layout<F>& layout) : Form(specs(self, layout)) {}
+
+private:
+    explicit Form(std::vector<ControlSpec> specs);
+    Form(const std::vector<ControlSpec>& specs, FormWindow* window);
+    void build(const std::vector<ControlSpec>& specs);
+    friend class FormWindow;
+    void windowHidden();
+    void userClosed();
+
+    template <class F>
+    static std::vector<ControlSpec> specs(F* self, const Layout<F>& layout)
+    {
+        std::vector<ControlSpec> out;
+        for (const Row<F>& row : layout) {
+            std::function<void()> click;
+            if (row.onClick)
+                click = [self, handler = row.onClick] { (self->*handler)(); };
+            out.push_back({row.name, row.kind, row.caption, row.left, row.top,
+                           row.width, row.height, row.other, std::move(click)});
+        }
+        return out;
+    }
+
+    Control& find(const std::string& name) const;
+
+    FormWindow* window_;
+    bool shownBefore_ = false;
+    QWidget* firstFocus_ = nullptr;
+    std::vector<std::unique_ptr<Control>> controls_;
+};
+
+namespace detail {
+Form& defaultInstance(std::type_index type, std::unique_ptr<Form> (*make)());
+bool hasDefaultInstance(std::type_index type);
+template <class F>
+std::unique_ptr<Form> makeForm() { return std::make_unique<F>(); }
+}
+
+// The default instance of form F, created at its first use and anew after
+// the user closed it.
+template <class F>
+F& form()
+{
+    return static_cast<F&>(detail::defaultInstance(typeid(F), &detail::makeForm<F>));
+}
+
+// Whether F's default instance exists now (it is created by form<F>()).
+template <class F>
+bool isLoaded() { return detail::hasDefaultInstance(typeid(F)); }
+
+} // namespace rt

@@ -1,0 +1,56 @@
+#pragma once
+// The top-level window of a form, and the widgets of its controls.
+// Internal to the run time.
+#include "canvas.h"
+
+#include <QFrame>
+#include <QPushButton>
+#include <QWidget>
+
+namespace rt {
+
+class Form;
+
+class FormWindow : public QWidget {
+public:
+    FormWindow();
+    void attach(Form* form) { form_ = form; }
+    Canvas* canvas() const { return canvas_; }
+    // Set while the run time itself closes the window (End), so that the
+    // close is not taken for the user's.
+    bool closingByProgram = false;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Form* form_ = nullptr;
+    Canvas* canvas_;
+};
+
+// A command button whose caption wraps onto more lines when it is long.
+class WrapButton : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A picture box: a sunken frame around its canvas.
+class PictureFrame : public QFrame {
+public:
+    PictureFrame(QWidget* parent, Retention retention);
+    Canvas* canvas() const { return canvas_; }
+    static constexpr int border = 2;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    Canvas* canvas_;
+};
+
+} // namespace rt

@@ -1,0 +1,194 @@
+#include "raster.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rt {
+
+namespace {
+
+// Device coordinates beyond this are far outside any screen; figures that
+// reach them are still clipped correctly, but their squares stay finite.
+constexpr double kFar = 1e150;
+
+bool finite(double v) { return std::isfinite(v) && std::fabs(v) < kFar; }
+
+// Clamps a double to [lo, hi] before it becomes an int.
+int clampToInt(double v, int lo, int hi)
+{
+    if (!(v >= lo))
+        return lo;
+    if (v > hi)
+        return hi;
+    return int(v);
+}
+
+} // namespace
+
+void Raster::plot(int x, int y, uint32_t color)
+{
+    if (x < 0 || y < 0 || x >= width_ || y >= height_)
+        return;
+    uint32_t& p = bits_[y * stride_ + x];
+    if (p != color) {
+        p = color;
+        dirty_.include(x, x, y);
+    }
+}
+
+void Raster::span(int y, double xFrom, double xTo, uint32_t color)
+{
+    if (y < 0 || y >= height_ || !(xFrom <= xTo))
+        return;
+    int x0 = clampToInt(std::ceil(xFrom), 0, width_);
+    int x1 = clampToInt(std::floor(xTo), -1, width_ - 1);
+    uint32_t* row = bits_ + y * stride_;
+    int changedFrom = -1, changedTo = -1;
+    for (int x = x0; x <= x1; ++x) {
+        if (row[x] != color) {
+            row[x] = color;
+            if (changedFrom < 0)
+                changedFrom = x;
+            changedTo = x;
+        }
+    }
+    if (changedFrom >= 0)
+        dirty_.include(changedFrom, changedTo, y);
+}
+
+void Raster::fill(uint32_t color)
+{
+    for (int y = 0; y < height_; ++y)
+        span(y, 0, width_ - 1, color);
+}
+
+void Raster::fillDisk(double cx, double cy, double r, uint32_t color)
+{
+    fillRing(cx, cy, -1, r, color);
+}
+
+void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color)
+{
+    if (!finite(cx) || !finite(cy) || !finite(rOuter) || rOuter < 0)
+        return;
+    // Pixel row y has its centre at y + 0.5; pixel x is inside when its
+    // centre lies within the outer circle and not within the inner one.
+    int yFirst = clampToInt(std::ceil(cy - rOuter - 0.5), 0, height_);
+    int yLast = clampToInt(std::floor(cy + rOuter - 0.5), -1, height_ - 1);
+    for (int y = yFirst; y <= yLast; ++y) {
+        double dy = y + 0.5 - cy;
+        double outer2 = (rOuter - dy) * (rOuter + dy);
+        if (outer2 < 0)
+            continue;
+        double ho = std::sqrt(outer2);
+        double inner2 = rInner > 0 ? (rInner - dy) * (rInner + dy) : -1;
+        if (inner2 <= 0) {
+            span(y, cx - ho - 0.5, cx + ho - 0.5, color);
+            continue;
+        }
+        // Strictly inside the inner circle stays untouched.
+        double hi = std::sqrt(inner2);
+        span(y, cx - ho - 0.5, cx - hi - 0.5, color);
+        span(y, cx + hi - 0.5, cx + ho - 0.5, color);
+    }
+}
+
+void Raster::fillCapsule(double x0, double y0, double x1, double y1, double halfWidth, uint32_t color)
+{
+    if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1) || !(halfWidth > 0))
+        return;
+    int yFirst = clampToInt(std::ceil(std::min(y0, y1) - halfWidth - 0.5), 0, height_);
+    int yLast = clampToInt(std::floor(std::max(y0, y1) + halfWidth - 0.5), -1, height_ - 1);
+    double dx = x1 - x0, dy = y1 - y0;
+    double len2 = dx * dx + dy * dy;
+    double r2 = halfWidth * halfWidth;
+    // Each row of a capsule is one interval: find its ends by testing pixel
+    // centres from the row's bounding range inwards.
+    int xMin = clampToInt(std::ceil(std::min(x0, x1) - halfWidth - 0.5), 0, width_);
+    int xMax = clampToInt(std::floor(std::max(x0, x1) + halfWidth - 0.5), -1, width_ - 1);
+    auto inside = [&](int x, int y) {
+        double px = x + 0.5 - x0, py = y + 0.5 - y0;
+        double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0.0;
+        double ex = px - t * dx, ey = py - t * dy;
+        return ex * ex + ey * ey <= r2;
+    };
+    for (int y = yFirst; y <= yLast; ++y) {
+        int a = xMin;
+        while (a <= xMax && !inside(a, y))
+            ++a;
+        if (a > xMax)
+            continue;
+        int b = xMax;
+        while (b > a && !inside(b, y))
+            --b;
+        span(y, a, b, color);
+    }
+}
+
+void Raster::line(double x0, double y0, double x1, double y1, uint32_t color)
+{
+    if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1))
+        return;
+    double dx = x1 - x0, dy = y1 - y0;
+    // Step along the longer axis, one pixel at a time, only where the line
+    // crosses the buffer; the other coordinate rounds to the nearest pixel.
+    if (std::fabs(dx) >= std::fabs(dy)) {
+        if (dx == 0) {
+            plot(clampToInt(x0, -1, width_), clampToInt(y0, -1, height_), color);
+            return;
+        }
+        if (x1 < x0) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        int from = clampToInt(x0, 0, width_), to = clampToInt(x1, -1, width_ - 1);
+        double slope = (y1 - y0) / (x1 - x0);
+        for (int x = from; x <= to; ++x)
+            plot(x, clampToInt(std::floor(y0 + (x - x0) * slope + 0.5), -1, height_), color);
+    } else {
+        if (y1 < y0) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+        }
+        int from = clampToInt(y0, 0, height_), to = clampToInt(y1, -1, height_ - 1);
+        double slope = (x1 - x0) / (y1 - y0);
+        for (int y = from; y <= to; ++y)
+            plot(clampToInt(std::floor(x0 + (y - y0) * slope + 0.5), -1, width_), y, color);
+    }
+}
+
+void Raster::fillRect(double x0, double y0, double x1, double y1, uint32_t color)
+{
+    if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1))
+        return;
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    int top = clampToInt(y0, 0, height_), bottom = clampToInt(y1, -1, height_ - 1);
+    for (int y = top; y <= bottom; ++y)
+        span(y, x0, x1, color);
+}
+
+void Raster::strokeRect(double x0, double y0, double x1, double y1, int width, uint32_t color)
+{
+    if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1) || width < 1)
+        return;
+    if (x1 < x0)
+        std::swap(x0, x1);
+    if (y1 < y0)
+        std::swap(y0, y1);
+    double before = (width - 1) / 2, after = width - 1 - before;
+    double ox0 = x0 - before, oy0 = y0 - before, ox1 = x1 + after, oy1 = y1 + after;
+    double ix0 = ox0 + width, iy0 = oy0 + width, ix1 = ox1 - width, iy1 = oy1 - width;
+    if (ix0 > ix1 || iy0 > iy1) {
+        fillRect(ox0, oy0, ox1, oy1, color);
+        return;
+    }
+    fillRect(ox0, oy0, ox1, iy0 - 1, color); // top band
+    fillRect(ox0, iy1 + 1, ox1, oy1, color); // bottom band
+    fillRect(ox0, iy0, ix0 - 1, iy1, color); // left band
+    fillRect(ix1 + 1, iy0, ox1, iy1, color); // right band
+}
+
+} // namespace rt

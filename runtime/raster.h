@@ -1,0 +1,66 @@
+#pragma once
+// Pixel-exact drawing into a 32-bit pixel buffer, in device pixels, without
+// antialiasing. Every figure takes double-precision coordinates of any size
+// and touches only the pixels inside the buffer, in time bounded by the
+// buffer's size. Only pixels whose value really changes are written and
+// counted in the dirty rectangle. Pure C++.
+#include <cstdint>
+
+namespace rt {
+
+struct PixelRect {
+    int left = 0, top = 0, right = -1, bottom = -1; // inclusive; empty when right < left
+    bool empty() const { return right < left || bottom < top; }
+    void include(int x0, int x1, int y)
+    {
+        if (empty()) {
+            *this = {x0, y, x1, y};
+            return;
+        }
+        if (x0 < left) left = x0;
+        if (x1 > right) right = x1;
+        if (y < top) top = y;
+        if (y > bottom) bottom = y;
+    }
+};
+
+class Raster {
+public:
+    Raster(uint32_t* bits, int width, int height, int stridePixels)
+        : bits_(bits), width_(width), height_(height), stride_(stridePixels) {}
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    uint32_t pixel(int x, int y) const { return bits_[y * stride_ + x]; }
+
+    // The pixels whose centres (x + 0.5, y + 0.5) lie inside the figure.
+    void fillDisk(double cx, double cy, double r, uint32_t color);
+    void fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color);
+    // Pixels within distance halfWidth of the segment between two pixel centres.
+    void fillCapsule(double x0, double y0, double x1, double y1, double halfWidth, uint32_t color);
+    // A one-pixel line between the pixels (x0, y0) and (x1, y1), both included.
+    void line(double x0, double y0, double x1, double y1, uint32_t color);
+    // The pixels x0..x1 × y0..y1, both included, in either order.
+    void fillRect(double x0, double y0, double x1, double y1, uint32_t color);
+    // The band `width` pixels thick around the rectangle of pixels x0..x1 × y0..y1.
+    void strokeRect(double x0, double y0, double x1, double y1, int width, uint32_t color);
+    void fill(uint32_t color);
+
+    // What changed since the last take, then forgets it.
+    PixelRect takeDirty()
+    {
+        PixelRect d = dirty_;
+        dirty_ = {};
+        return d;
+    }
+
+private:
+    void span(int y, double xFrom, double xTo, uint32_t color); // pixel indices, clipped here
+    void plot(int x, int y, uint32_t color);
+
+    uint32_t* bits_;
+    int width_, height_, stride_;
+    PixelRect dirty_;
+};
+
+} // namespace rt

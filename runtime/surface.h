@@ -1,0 +1,114 @@
+#pragma once
+// A drawing surface: a form or a picture box. Its graphics methods take user
+// coordinates in the system that Scale sets, and what they draw is on the
+// screen when they return.
+#include "color.h"
+#include "value.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rt {
+
+class Canvas; // the pixels and the window behind a surface
+
+// A point in user coordinates, single precision. Built from any number or
+// variant; a value beyond the single range is an overflow error.
+struct Point {
+    float x = 0, y = 0;
+    Point() = default;
+    template <class X, class Y>
+    Point(const X& px, const Y& py) : x(toSingle(px)), y(toSingle(py)) {}
+};
+
+enum class LineShape { Segment, Box, BoxFilled };
+inline constexpr LineShape Box = LineShape::Box;
+inline constexpr LineShape BoxFilled = LineShape::BoxFilled;
+
+enum class FillStyle { Solid = 0, Transparent = 1 };
+
+// What happens to a drawing when its window is hidden or minimised.
+enum class Retention { Lost, Kept };
+
+// The user coordinate system: the inner area spans [left, left + width]
+// across and [top, top + height] down. Twips is the system in force before
+// any Scale: 1440 units to the inch, origin at the top left.
+struct ScaleRect {
+    double left = 0, top = 0, width = 0, height = 0;
+    bool twips = true;
+};
+
+// One graphics call as the surface received it, for tests to read back.
+struct GraphicsCall {
+    enum class Kind { Scale, Line, Circle, PSet, Print };
+    Kind kind = Kind::Scale;
+    Point a = {}, b = {};           // Scale, Line: the two points; Circle, PSet, Print: a
+    float radius = 0;     // Circle
+    Color color = {};     // the colour asked for (ForeColor when none was given)
+    LineShape shape = LineShape::Segment;
+    std::string text = {}; // Print
+};
+
+class Surface {
+public:
+    virtual ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    // Coordinates: (x1, y1) at the upper-left, (x2, y2) at the lower-right
+    // corner of the inner area.
+    void Scale(Point upperLeft, Point lowerRight);
+    void setDesignScale(double left, double top, double width, double height);
+    ScaleRect scale() const { return scale_; }
+
+    void Line(Point from, Point to, LineShape shape = LineShape::Segment);
+    void Line(Point from, Point to, Color color, LineShape shape = LineShape::Segment);
+    void Circle(Point centre, float radius);
+    void Circle(Point centre, float radius, Color color);
+    void PSet(Point p);
+    void PSet(Point p, Color color);
+    // Writes v's decimal text with its top-left corner at the current position.
+    void Print(const Variant& v);
+
+    Color ForeColor() const { return foreColor_; }
+    void setForeColor(Color c) { foreColor_ = c; }
+    Color BackColor() const { return backColor_; }
+    void setBackColor(Color c);
+    Color FillColor() const { return fillColor_; }
+    void setFillColor(Color c) { fillColor_ = c; }
+    FillStyle fillStyle() const { return fillStyle_; }
+    void setFillStyle(FillStyle s) { fillStyle_ = s; }
+    int DrawWidth() const { return drawWidth_; }
+    void setDrawWidth(int w);
+    Point currentPosition() const { return current_; }
+
+    // Empties the surface to its background colour.
+    void Cls();
+
+    // Read back by tests: the calls made so far, and the canvas.
+    const std::vector<GraphicsCall>& calls() const { return calls_; }
+    void forgetCalls() { calls_.clear(); }
+    Canvas& canvas() const { return *canvas_; }
+
+protected:
+    explicit Surface(Canvas* canvas);
+
+private:
+    void record(GraphicsCall call);
+    void drawLine(Point from, Point to, Color color, LineShape shape);
+    void drawCircle(Point centre, float radius, Color color);
+    void drawPoint(Point p, Color color);
+
+    Canvas* canvas_;
+    ScaleRect scale_;
+    Color foreColor_ = SystemColor::ButtonText;
+    Color backColor_ = SystemColor::ButtonFace;
+    Color fillColor_ = Black;
+    FillStyle fillStyle_ = FillStyle::Transparent;
+    int drawWidth_ = 1;
+    Point current_;
+    std::vector<GraphicsCall> calls_;
+};
+
+} // namespace rt

@@ -1,0 +1,28 @@
+#include "testing.h"
+
+#include "lifecycle.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+
+namespace rt::detail {
+void resetEnded();
+}
+
+namespace rt::testing {
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void reset()
+{
+    detail::unloadAll();
+    settle();
+    detail::resetEnded();
+}
+
+} // namespace rt::testing
