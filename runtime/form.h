@@ -63,7 +63,7 @@ private:
             std::function<void()> click;
             if (row.onClick)
                 click = [self, handler = row.onClick] { (self->*handler)(); };
-            out.push_back({row.name, row.kind, row.caption, row.left, row.top,
+            out.push_back({row.name, row.kind, row.caption ? row.caption : "", row.left, row.top,
                            row.width, row.height, row.other, std::move(click)});
         }
         return out;

@@ -158,7 +158,8 @@ void Surface::drawCircle(Point centre, float radius, Color color)
     Raster r = canvas_->raster();
     // The radius is in x units, so the circle is round on screen whatever
     // the y scale.
-    const double cx = m.x(centre.x), cy = m.y(centre.y);
+    // Centred on the pixel the centre falls in, like a point drawn there.
+    const double cx = m.column(centre.x) + 0.5, cy = m.row(centre.y) + 0.5;
     const double rr = std::fabs(double(radius) * m.sx);
     const int w = deviceWidth(drawWidth_, canvas_->ratio());
     if (fillStyle_ == FillStyle::Solid)

@@ -1,0 +1,182 @@
+"""Driving the real programs as a person would: a private Xvfb display,
+xdotool for the mouse and the keyboard, screenshots read back as pixels."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+BIN = os.environ.get("DRAWING_BIN") or os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin")
+
+
+def skip(reason):
+    print("SKIP:", reason)
+    sys.exit(SKIP)
+
+
+def twips(v):
+    """Twips to pixels, as the run time rounds them."""
+    return int(round(v / 15.0))
+
+
+class Image:
+    """A screenshot: width, height and packed RGB bytes."""
+
+    def __init__(self, width, height, data):
+        self.width, self.height, self.data = width, height, data
+
+    def pixel(self, x, y):
+        i = (y * self.width + x) * 3
+        return tuple(self.data[i:i + 3])
+
+    def count(self, rgb, x0=0, y0=0, x1=None, y1=None):
+        """How many pixels of colour rgb lie in [x0, x1) x [y0, y1)."""
+        x1 = self.width if x1 is None else x1
+        y1 = self.height if y1 is None else y1
+        target = bytes(rgb)
+        n = 0
+        for y in range(max(0, y0), min(self.height, y1)):
+            row = self.data[(y * self.width + max(0, x0)) * 3:(y * self.width + min(self.width, x1)) * 3]
+            for i in range(0, len(row), 3):
+                if row[i:i + 3] == target:
+                    n += 1
+        return n
+
+    def save(self, path):
+        with open(path, "wb") as f:
+            f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
+            f.write(self.data)
+
+
+def parse_ppm(raw):
+    # P6 <w> <h> <max> then bytes; no comments come from ImageMagick here.
+    parts = raw.split(maxsplit=4)
+    assert parts[0] == b"P6", parts[0]
+    w, h = int(parts[1]), int(parts[2])
+    return Image(w, h, parts[4][: w * h * 3])
+
+
+class Session:
+    """An X display of its own with the programs started on it."""
+
+    def __init__(self, width=1280, height=1024, env=None):
+        for tool in ("Xvfb", "xdotool", "import"):
+            if not shutil.which(tool):
+                skip(tool + " is not installed")
+        self.tmp = tempfile.mkdtemp(prefix="e2e-")
+        r, w = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(w)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(r, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(r)
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ)
+        self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.tmp,
+                         "LANG": "ru_RU.UTF-8", "LC_ALL": "ru_RU.UTF-8"})
+        self.env.pop("WAYLAND_DISPLAY", None)
+        if env:
+            self.env.update(env)
+        self.procs = []
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def close(self):
+        for p in self.procs:
+            if p.poll() is None:
+                p.kill()
+                p.wait()
+        self.xvfb.kill()
+        self.xvfb.wait()
+        shutil.rmtree(self.tmp, ignore_errors=True)
+
+    def start(self, program, env=None):
+        path = os.path.join(BIN, program)
+        if not os.path.exists(path):
+            raise FileNotFoundError(path)
+        e = dict(self.env)
+        if env:
+            e.update(env)
+        p = subprocess.Popen([path], env=e, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        self.procs.append(p)
+        return p
+
+    def run(self, *args, check=True):
+        return subprocess.run(list(args), env=self.env, check=check, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE).stdout.decode()
+
+    def xdotool(self, *args, check=True):
+        return self.run("xdotool", *[str(a) for a in args], check=check)
+
+    def window(self, title, timeout=15):
+        """The id of the visible window with exactly this title."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            out = self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
+            if out:
+                return int(out[-1])
+            time.sleep(0.1)
+        raise TimeoutError("no window titled %r" % title)
+
+    def window_gone(self, title, timeout=10):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split():
+                return True
+            time.sleep(0.1)
+        return False
+
+    def geometry(self, wid):
+        """(x, y, width, height) of a window on the screen."""
+        out = self.xdotool("getwindowgeometry", "--shell", wid)
+        v = dict(line.split("=") for line in out.split())
+        return int(v["X"]), int(v["Y"]), int(v["WIDTH"]), int(v["HEIGHT"])
+
+    def click(self, wid, x, y):
+        """Clicks at window-relative pixel (x, y)."""
+        self.xdotool("mousemove", "--window", wid, x, y)
+        time.sleep(0.05)
+        self.xdotool("click", "1")
+
+    def click_control(self, wid, left, top, width, height):
+        """Clicks the middle of a control given in twips, as in a layout table."""
+        self.click(wid, twips(left) + twips(width) // 2, twips(top) + twips(height) // 2)
+
+    def type(self, text, delay_ms=60):
+        self.xdotool("type", "--delay", delay_ms, text)
+
+    def key(self, *keys):
+        self.xdotool("key", "--delay", 60, *keys)
+
+    def screenshot(self, wid=None):
+        target = ["-window", "root"] if wid is None else ["-window", str(wid)]
+        raw = subprocess.run(["import", "-display", self.display] + target + ["ppm:-"], env=self.env,
+                             check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
+        return parse_ppm(raw)
+
+    def settle(self, seconds=0.3):
+        time.sleep(seconds)
+
+
+def wait_exit(proc, timeout=10):
+    try:
+        return proc.wait(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        return None
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)

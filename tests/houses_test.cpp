@@ -1,0 +1,246 @@
+// Домики in process: the graphics calls of every button, the house
+// procedure, and the life of the three forms.
+#include "fixture.h"
+#include "form1.h"
+#include "form2.h"
+#include "form3.h"
+#include "formwindow.h"
+#include "module1.h"
+
+#include <cmath>
+
+using rt::GraphicsCall;
+using rt::LineShape;
+using Kind = GraphicsCall::Kind;
+
+namespace {
+
+struct Seg {
+    float x1, y1, x2, y2;
+    LineShape shape = LineShape::Segment;
+};
+
+std::vector<Seg> lines(const rt::Surface& s)
+{
+    std::vector<Seg> out;
+    for (const GraphicsCall& c : s.calls())
+        if (c.kind == Kind::Line)
+            out.push_back({c.a.x, c.a.y, c.b.x, c.b.y, c.shape});
+    return out;
+}
+
+void expectLines(const std::vector<Seg>& got, const std::vector<Seg>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE("line " + std::to_string(i + 1));
+        EXPECT_EQ(got[i].x1, want[i].x1);
+        EXPECT_EQ(got[i].y1, want[i].y1);
+        EXPECT_EQ(got[i].x2, want[i].x2);
+        EXPECT_EQ(got[i].y2, want[i].y2);
+        EXPECT_EQ(got[i].shape, want[i].shape);
+    }
+}
+
+void expectHouseScale(const rt::Surface& s)
+{
+    ASSERT_FALSE(s.calls().empty());
+    const GraphicsCall& c = s.calls().front();
+    EXPECT_EQ(c.kind, Kind::Scale);
+    EXPECT_EQ(c.a.x, 0);
+    EXPECT_EQ(c.a.y, 170);
+    EXPECT_EQ(c.b.x, 350);
+    EXPECT_EQ(c.b.y, 0);
+}
+
+// The four lines of one house, as the house procedure draws them.
+std::vector<Seg> house(float x1, float x2, float y1, float y2, float ridgeX, float ridgeY)
+{
+    return {{x1, y1, x2, y2, LineShape::Box}, {x1, y1, x2, y1}, {x1, y1, ridgeX, ridgeY}, {ridgeX, ridgeY, x2, y1}};
+}
+
+std::vector<Seg> concat(std::vector<std::vector<Seg>> parts)
+{
+    std::vector<Seg> out;
+    for (auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+bool isEmpty(const rt::Surface& s)
+{
+    const QImage& img = rt::testing::picture(s);
+    const QRgb back = s.canvas().resolve(s.BackColor());
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            if ((img.pixel(x, y) | 0xFF000000u) != back)
+                return false;
+    return true;
+}
+
+const std::vector<Seg> wall = {{20, 100, 220, 20, LineShape::Box}};
+const std::vector<Seg> roof = {{20, 100, 220, 100}, {20, 100, 120, 150}, {120, 150, 220, 100}};
+
+} // namespace
+
+using HousesTest = ProgramTest;
+
+TEST_F(HousesTest, WallAndRoofSetTheirScaleAndDrawTheirLines)
+{
+    Form1& f = rt::form<Form1>();
+    f.Show();
+    f.button("Command1").click();
+    expectHouseScale(f);
+    expectLines(lines(f), wall);
+    EXPECT_EQ(f.calls().back().color, f.ForeColor());
+
+    f.forgetCalls();
+    f.button("Command2").click();
+    expectHouseScale(f);
+    expectLines(lines(f), roof);
+}
+
+TEST_F(HousesTest, WallLandsOnThePixelsItsScaleGives)
+{
+    Form1& f = rt::form<Form1>();
+    f.Show();
+    f.button("Command1").click();
+    // The client area is 9135 × 5805 twips = 609 × 387 pixels.
+    ASSERT_EQ(rt::testing::picture(f).size(), QSize(609, 387));
+    const QRgb ink = f.canvas().resolve(f.ForeColor());
+    const int left = int(20 / 350.0 * 609), right = int(220 / 350.0 * 609);
+    const int top = int(70 / 170.0 * 387), bottom = int(150 / 170.0 * 387);
+    for (auto [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom},
+                        {(left + right) / 2, top}, {left, (top + bottom) / 2}})
+        EXPECT_EQ(rt::testing::pixel(f, x, y), ink) << x << "," << y;
+    EXPECT_NE(rt::testing::pixel(f, (left + right) / 2, (top + bottom) / 2), ink); // inside stays empty
+    EXPECT_NE(rt::testing::pixel(f, left - 1, top), ink);
+    // The buttons' column starts at 6600 twips = 440 px: no line reaches it.
+    for (int y = 0; y < 387; ++y)
+        EXPECT_NE(rt::testing::pixel(f, 440, y), ink);
+}
+
+TEST_F(HousesTest, SecondClickChangesNoPixel)
+{
+    Form1& f = rt::form<Form1>();
+    f.Show();
+    f.button("Command2").click();
+    f.button("Command1").click();
+    const QImage before = rt::testing::picture(f).copy();
+    f.button("Command1").click();
+    f.button("Command2").click();
+    EXPECT_EQ(rt::testing::picture(f), before);
+}
+
+TEST_F(HousesTest, HouseFormsDrawTheirRowsOfHouses)
+{
+    Form1& main = rt::form<Form1>();
+    main.Show();
+    main.button("Command3").click();
+    main.button("Command4").click();
+    ASSERT_TRUE(rt::isLoaded<Form2>());
+    ASSERT_TRUE(rt::isLoaded<Form3>());
+    Form2& f2 = rt::form<Form2>();
+    Form3& f3 = rt::form<Form3>();
+
+    f2.button("Command1").click();
+    expectHouseScale(f2);
+    expectLines(lines(f2), concat({house(10, 50, 50, 10, 30, 75), house(60, 150, 100, 40, 105, 150),
+                                   house(160, 320, 110, 50, 240, 165)}));
+    f3.button("Command1").click();
+    expectHouseScale(f3);
+    expectLines(lines(f3), concat({house(10, 50, 50, 10, 30, 75), house(60, 150, 100, 40, 105, 150),
+                                   house(160, 320, 100, 50, 240, 150)}));
+    EXPECT_TRUE(lines(main).empty()); // Домик2 lives on Form1 but draws on Form2
+}
+
+TEST_F(HousesTest, HouseProcedureDrawsWhatWallAndRoofDraw)
+{
+    rt::form<Form1>().Домик2(int16_t(20), int16_t(220), int16_t(100), 20);
+    expectLines(lines(rt::form<Form2>()), concat({wall, roof}));
+    Домик(int16_t(20), int16_t(220), int16_t(100), 20);
+    expectLines(lines(rt::form<Form3>()), concat({wall, roof}));
+}
+
+TEST_F(HousesTest, HouseProcedureLeavesItsArgumentsAlone)
+{
+    Variant x1 = int16_t(10), x2 = int16_t(50), y1 = int16_t(50);
+    Домик(x1, x2, y1, 10);
+    EXPECT_EQ(x1, Variant(int16_t(10)));
+    EXPECT_EQ(x2, Variant(int16_t(50)));
+    EXPECT_EQ(y1, Variant(int16_t(50)));
+}
+
+TEST_F(HousesTest, BackHidesTheFormEmptyAndShowingItAgainGivesTheSameForm)
+{
+    Form1& main = rt::form<Form1>();
+    main.Show();
+    main.button("Command3").click();
+    Form2* first = &rt::form<Form2>();
+    first->button("Command1").click();
+    EXPECT_FALSE(isEmpty(*first));
+
+    first->button("Command2").click(); // "Назад"
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(rt::isLoaded<Form2>());
+
+    main.button("Command3").click();
+    EXPECT_EQ(&rt::form<Form2>(), first);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(isEmpty(*first));
+}
+
+TEST_F(HousesTest, ClosingAHouseFormUnloadsItAndTheNextShowIsANewEmptyForm)
+{
+    Form1& main = rt::form<Form1>();
+    main.Show();
+    main.button("Command4").click();
+    rt::form<Form3>().button("Command1").click();
+
+    rt::form<Form3>().window().close(); // the user closes its window
+    EXPECT_FALSE(rt::isLoaded<Form3>());
+    EXPECT_FALSE(rt::programEnded()); // Form1 is still open
+    rt::testing::settle();
+
+    main.button("Command4").click();
+    Form3& again = rt::form<Form3>();
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_TRUE(again.calls().empty());
+    EXPECT_TRUE(isEmpty(again));
+}
+
+TEST_F(HousesTest, ExitEndsTheProgramWithEveryForm)
+{
+    for (const char* exitFrom : {"Form1", "Form3"}) {
+        SCOPED_TRACE(exitFrom);
+        rt::testing::reset();
+        Form1& main = rt::form<Form1>();
+        main.Show();
+        main.button("Command3").click();
+        main.button("Command4").click();
+        rt::form<Form2>().button("Command2").click(); // Form2 hidden, still loaded
+        rt::FormWindow* windows[] = {&main.window(), &rt::form<Form2>().window(), &rt::form<Form3>().window()};
+        if (std::string(exitFrom) == "Form1")
+            main.button("Command5").click();
+        else
+            rt::form<Form3>().button("Command3").click();
+        EXPECT_TRUE(rt::programEnded());
+        for (rt::FormWindow* w : windows)
+            EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(rt::isLoaded<Form1>());
+        EXPECT_FALSE(rt::isLoaded<Form2>());
+        rt::testing::settle();
+    }
+}
+
+TEST_F(HousesTest, ClosingTheLastVisibleFormEndsTheProgram)
+{
+    Form1& main = rt::form<Form1>();
+    main.Show();
+    main.button("Command3").click();
+    rt::form<Form2>().window().close();
+    EXPECT_FALSE(rt::programEnded());
+    main.window().close();
+    EXPECT_TRUE(rt::programEnded());
+}

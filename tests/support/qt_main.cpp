@@ -1,0 +1,16 @@
+// The main of every in-process test binary: a headless Qt application set up
+// as the programs set theirs up, then GoogleTest.
+#include "application.h"
+
+#include <QApplication>
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    rt::prepareApplication(app, "tests");
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
