@@ -51,11 +51,23 @@ class Image:
 
 
 def parse_ppm(raw):
-    # P6 <w> <h> <max> then bytes; no comments come from ImageMagick here.
-    parts = raw.split(maxsplit=4)
-    assert parts[0] == b"P6", parts[0]
-    w, h = int(parts[1]), int(parts[2])
-    return Image(w, h, parts[4][: w * h * 3])
+    """A binary PPM with 8-bit samples: 'P6' <w> <h> <max>, one blank, bytes."""
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while raw[pos:pos + 1].isspace():
+            pos += 1
+        if raw[pos:pos + 1] == b"#":
+            pos = raw.index(b"\n", pos)
+            continue
+        end = pos
+        while not raw[end:end + 1].isspace():
+            end += 1
+        fields.append(raw[pos:end])
+        pos = end
+    pos += 1  # the single blank after the maximum value
+    assert fields[0] == b"P6" and fields[3] == b"255", fields
+    w, h = int(fields[1]), int(fields[2])
+    return Image(w, h, raw[pos:pos + w * h * 3])
 
 
 class Session:
@@ -162,7 +174,7 @@ class Session:
 
     def screenshot(self, wid=None):
         target = ["-window", "root"] if wid is None else ["-window", str(wid)]
-        raw = subprocess.run(["import", "-display", self.display] + target + ["ppm:-"], env=self.env,
+        raw = subprocess.run(["import", "-display", self.display] + target + ["-depth", "8", "ppm:-"], env=self.env,
                              check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
         return parse_ppm(raw)
 
