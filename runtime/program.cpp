@@ -5,6 +5,7 @@
 #include "lifecycle.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
@@ -27,6 +28,7 @@ int detail::run(int argc, char** argv, const char* programName, Form& (*startup)
     prepareApplication(app, programName);
     dispatch([startup] { startup().Show(); });
     int rc = programEnded() ? 0 : app.exec();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     detail::unloadAll(); // every window goes before the application does
     return rc;
 }
