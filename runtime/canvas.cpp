@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
+#include <cstring>
 
 namespace rt {
 
@@ -72,6 +73,17 @@ void Canvas::ensureImage()
     }
     next.setDevicePixelRatio(ratio());
     image_ = std::move(next);
+    onScreen_ = QImage(); // unknown again
+}
+
+QImage& Canvas::onScreen()
+{
+    ensureImage();
+    if (onScreen_.size() != image_.size()) {
+        onScreen_ = QImage(image_.size(), QImage::Format_RGB32);
+        std::memset(onScreen_.bits(), 0, size_t(onScreen_.sizeInBytes()));
+    }
+    return onScreen_;
 }
 
 QImage& Canvas::image()
@@ -117,18 +129,39 @@ void Canvas::present(const PixelRect& r)
     presentNow(*this, QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
 }
 
+void Canvas::shownPast(const QRect& logical)
+{
+    // One growing rectangle: Qt's dirty region stays a single rectangle
+    // however many small pushes an animation makes.
+    const QRect grown = shownPast_ | logical;
+    if (grown != shownPast_) {
+        shownPast_ = grown;
+        update(grown);
+    }
+}
+
 void Canvas::paintEvent(QPaintEvent* event)
 {
     ensureImage();
+    if (event->rect().contains(shownPast_))
+        shownPast_ = QRect();
     QPainter p(this);
     // Only the exposed part is copied; the image carries the device ratio.
     const double r = ratio();
     for (const QRect& rect : event->region()) {
         QRectF source(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r);
         p.drawImage(QRectF(rect), image_, source);
+        if (!onScreen_.isNull()) // the screen shows these pixels once Qt flushes
+            copyPixels(image_, onScreen_, source.toAlignedRect() & image_.rect());
     }
 }
 
 void Canvas::resizeEvent(QResizeEvent*) { ensureImage(); }
+
+void Canvas::copyPixels(const QImage& from, QImage& to, const QRect& rect)
+{
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + rect.left() * 4, from.constScanLine(y) + rect.left() * 4, size_t(rect.width()) * 4);
+}
 
 } // namespace rt

@@ -27,6 +27,14 @@ public:
     void clear();
     // Shows the given device pixels now, before returning.
     void present(const PixelRect& deviceRect);
+    // These logical pixels went to the screen past Qt's window copy (its
+    // backing store): it repaints them from the image once events run
+    // again, so that a later expose shows the picture as it is.
+    void shownPast(const QRect& logical);
+    // The pixels that the screen shows of this canvas as far as the run time
+    // knows, the image's size: the image as it was last painted or pushed,
+    // and 0 (never a pixel of the image) where that is not known.
+    QImage& onScreen();
     Retention retention() const { return retention_; }
     // Called when the window is hidden or minimised.
     void forget();
@@ -37,8 +45,11 @@ protected:
 
 private:
     void ensureImage();
+    static void copyPixels(const QImage& from, QImage& to, const QRect& rect);
 
     QImage image_;
+    QRect shownPast_; // what shownPast covered since the last paint
+    QImage onScreen_; // made at the first push past Qt
     Color background_ = SystemColor::ButtonFace;
     Retention retention_;
 };

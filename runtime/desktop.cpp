@@ -24,17 +24,28 @@ QWidget* dialogParent()
     return nullptr;
 }
 
+// The form a dialog came from gets the keyboard back when it closes, also
+// where no window manager hands it back.
+void giveFocusBack(QWidget* form)
+{
+    if (form && form->isVisible())
+        form->activateWindow();
+}
+
 // The real desktop: Qt's modal dialogs, in Russian.
 class QtDesktop : public Desktop {
 public:
     std::optional<std::string> inputBox(std::string_view prompt, std::string_view title) override
     {
-        QInputDialog dialog(dialogParent());
+        QWidget* parent = dialogParent();
+        QInputDialog dialog(parent);
         dialog.setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size())));
         dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(QString());
-        if (dialog.exec() != QDialog::Accepted)
+        const bool accepted = dialog.exec() == QDialog::Accepted;
+        giveFocusBack(parent);
+        if (!accepted)
             return std::nullopt;
         return dialog.textValue().toStdString();
     }
@@ -45,6 +56,7 @@ public:
                         QString::fromStdString(errorReportText(error)), QMessageBox::Ok,
                         dialogParent());
         box.exec();
+        giveFocusBack(box.parentWidget());
     }
 };
 

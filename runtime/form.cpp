@@ -61,6 +61,7 @@ void Form::build(const std::vector<ControlSpec>& specs)
     const ControlSpec& f = specs.front();
     window_->setWindowTitle(QString::fromUtf8(f.caption));
     window_->resize(pixels(f.width), pixels(f.height)); // the client area
+    window_->canvas()->setGeometry(0, 0, pixels(f.width), pixels(f.height));
     if (f.other.startUpPosition == StartUpPosition::Manual)
         window_->move(pixels(f.left), pixels(f.top));
     applySurfaceProperties(*this, *window_->canvas(), f.other);

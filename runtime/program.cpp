@@ -5,6 +5,7 @@
 #include "lifecycle.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -22,10 +23,12 @@ void prepareApplication(QApplication& app, const char* programName)
         app.installTranslator(qt);
 }
 
-int detail::run(int argc, char** argv, const char* programName, Form& (*startup)())
+int detail::run(int argc, char** argv, const char* programName, const char* desktopId, Form& (*startup)())
 {
     QApplication app(argc, argv);
     prepareApplication(app, programName);
+    if (desktopId)
+        QGuiApplication::setDesktopFileName(QString::fromUtf8(desktopId)); // the menu entry it belongs to
     dispatch([startup] { startup().Show(); });
     int rc = programEnded() ? 0 : app.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -35,6 +35,12 @@ struct Mapping {
 
 int deviceWidth(int drawWidth, double ratio) { return std::max(1, int(std::lround(drawWidth * ratio))); }
 
+// Where a figure w pixels wide is centred on pixel i: the pixel's centre for
+// odd w, its lower-right corner for even w, so that w pixels are covered
+// (i - (w - 1) / 2 .. i + w / 2), as Raster::strokeRect covers them. At a
+// device ratio of 2 that corner is the centre of the logical pixel.
+double figureCentre(double i, int w) { return i + (w % 2 ? 0.5 : 1.0); }
+
 } // namespace
 
 Surface::Surface(Canvas* canvas) : canvas_(canvas) {}
@@ -115,7 +121,7 @@ void Surface::drawPoint(Point p, Color color)
     if (w == 1)
         r.fillRect(i, j, i, j, c);
     else
-        r.fillDisk(i + 0.5, j + 0.5, w / 2.0, c); // a round dot, w pixels across
+        r.fillDisk(figureCentre(i, w), figureCentre(j, w), w / 2.0, c); // a round dot, w pixels across
     canvas_->present(r.takeDirty());
 }
 
@@ -132,7 +138,7 @@ void Surface::drawLine(Point from, Point to, Color color, LineShape shape)
         if (w == 1)
             r.line(i0, j0, i1, j1, c);
         else // wide lines have round ends
-            r.fillCapsule(i0 + 0.5, j0 + 0.5, i1 + 0.5, j1 + 0.5, w / 2.0, c);
+            r.fillCapsule(figureCentre(i0, w), figureCentre(j0, w), figureCentre(i1, w), figureCentre(j1, w), w / 2.0, c);
         break;
     case LineShape::Box:
         r.strokeRect(i0, j0, i1, j1, w, c);
@@ -159,9 +165,9 @@ void Surface::drawCircle(Point centre, float radius, Color color)
     // The radius is in x units, so the circle is round on screen whatever
     // the y scale.
     // Centred on the pixel the centre falls in, like a point drawn there.
-    const double cx = m.column(centre.x) + 0.5, cy = m.row(centre.y) + 0.5;
-    const double rr = std::fabs(double(radius) * m.sx);
     const int w = deviceWidth(drawWidth_, canvas_->ratio());
+    const double cx = figureCentre(m.column(centre.x), w), cy = figureCentre(m.row(centre.y), w);
+    const double rr = std::fabs(double(radius) * m.sx);
     if (fillStyle_ == FillStyle::Solid)
         r.fillDisk(cx, cy, rr, canvas_->resolve(fillColor_));
     r.fillRing(cx, cy, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));

@@ -2,6 +2,7 @@
 
 #include "error.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -91,22 +92,20 @@ size_t scanNumber(std::string_view t, size_t pos, std::initializer_list<std::str
         return std::string_view::npos;
     if (i < t.size() && (t[i] == 'e' || t[i] == 'E' || (dExponent && (t[i] == 'd' || t[i] == 'D')))) {
         size_t j = i + 1;
-        std::string exp = "e";
+        bool negative = false;
         if (j < t.size() && (t[j] == '+' || t[j] == '-'))
-            exp += t[j++];
+            negative = t[j++] == '-';
         if (j < t.size() && isDigit(t[j])) {
-            // Leading zeros of the exponent carry nothing; a long exponent is
-            // capped well beyond the double range so it stays cheap to read.
-            while (j < t.size() && t[j] == '0')
-                ++j;
-            std::string e;
+            // Beyond `digits` + 400 places an exponent moves any nonzero
+            // mantissa of that many digits out of the double range, so it is
+            // capped there: the result stays exact and cheap to read.
+            const uint64_t cap = uint64_t(digits) + 400;
+            uint64_t e = 0;
             while (j < t.size() && isDigit(t[j])) {
-                if (e.size() < 6)
-                    e += t[j];
+                e = std::min<uint64_t>(e * 10 + uint64_t(t[j] - '0'), cap);
                 ++j;
             }
-            exp += e.empty() ? "0" : e;
-            out += exp;
+            out += (negative ? "e-" : "e") + std::to_string(e);
             i = j;
         }
     }
@@ -156,19 +155,43 @@ std::string shown(double d)
     return buf;
 }
 
+// Characters that would change how the rest of a message is laid out: C1
+// controls, line and paragraph separators, and the bidirectional marks,
+// embeddings, overrides and isolates. Returns their length in bytes, or 0.
+size_t layoutCharacterLength(std::string_view t, size_t i)
+{
+    auto at = [&](size_t k) { return k < t.size() ? static_cast<unsigned char>(t[k]) : 0u; };
+    const unsigned a = at(i), b = at(i + 1), c = at(i + 2);
+    if (a == 0xC2 && b >= 0x80 && b <= 0x9F) // U+0080..U+009F
+        return 2;
+    if (a == 0xD8 && b == 0x9C) // U+061C
+        return 2;
+    if (a == 0xE2 && b == 0x80 && ((c >= 0x8E && c <= 0x8F) || (c >= 0xA8 && c <= 0xAE))) // U+200E..F, U+2028..E
+        return 3;
+    if (a == 0xE2 && b == 0x81 && c >= 0xA6 && c <= 0xA9) // U+2066..9
+        return 3;
+    return 0;
+}
+
+// The start of a typed text for an error report: at most 40 bytes, cut
+// between characters, with control and layout characters blanked.
 std::string quoted(std::string_view text)
 {
     constexpr size_t limit = 40;
-    std::string s(text.substr(0, limit));
-    // Cut on a character boundary.
-    while (!s.empty() && s.size() < text.size() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80)
-        s.pop_back();
-    if (!s.empty() && s.size() < text.size() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0xC0)
-        s.pop_back();
-    for (char& c : s)
-        if (static_cast<unsigned char>(c) < 0x20)
-            c = ' ';
-    return "«" + s + (text.size() > s.size() ? "…" : "") + "»";
+    size_t cut = std::min(limit, text.size());
+    while (cut > 0 && cut < text.size() && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+        --cut; // inside a character: leave all of it out
+    std::string s;
+    for (size_t i = 0; i < cut;) {
+        if (size_t n = layoutCharacterLength(text, i); n && i + n <= cut) {
+            s += ' ';
+            i += n;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(text[i++]);
+        s += c < 0x20 || c == 0x7F ? ' ' : char(c);
+    }
+    return "«" + s + (cut < text.size() ? "…" : "") + "»";
 }
 
 [[noreturn]] void overflow(double d, const char* range)

@@ -44,6 +44,10 @@ class Image:
                     n += 1
         return n
 
+    def region(self, x0, y0, x1, y1):
+        """The packed RGB bytes of [x0, x1) x [y0, y1), to compare two looks of one area."""
+        return b"".join(self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1))
+
     def save(self, path):
         with open(path, "wb") as f:
             f.write(b"P6\n%d %d\n255\n" % (self.width, self.height))
@@ -162,9 +166,15 @@ class Session:
         time.sleep(0.05)
         self.xdotool("click", "1")
 
-    def click_control(self, wid, left, top, width, height):
-        """Clicks the middle of a control given in twips, as in a layout table."""
-        self.click(wid, twips(left) + twips(width) // 2, twips(top) + twips(height) // 2)
+    def click_control(self, wid, left, top, width, height, scale=1):
+        """Clicks the middle of a control given in twips, as in a layout table;
+        scale is the device pixels per pixel (QT_SCALE_FACTOR)."""
+        self.click(wid, scale * (twips(left) + twips(width) // 2), scale * (twips(top) + twips(height) // 2))
+
+    def focus(self, wid):
+        """Gives a window the keyboard, as a window manager would when the
+        dialog above it closes (this display has no window manager)."""
+        self.xdotool("windowfocus", "--sync", wid)
 
     def type(self, text, delay_ms=60):
         self.xdotool("type", "--delay", delay_ms, text)
@@ -177,6 +187,20 @@ class Session:
         raw = subprocess.run(["import", "-display", self.display] + target + ["-depth", "8", "ppm:-"], env=self.env,
                              check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
         return parse_ppm(raw)
+
+    def steady_screenshot(self, wid=None, ready=lambda shot: True, timeout=10):
+        """A screenshot once ready(shot) holds and two pictures in a row agree,
+        for a display that may be slow to repaint on a busy machine."""
+        deadline = time.time() + timeout
+        last = None
+        while True:
+            shot = self.screenshot(wid)
+            if last is not None and shot.data == last.data and ready(shot):
+                return shot
+            if time.time() > deadline:
+                return shot
+            last = shot
+            time.sleep(0.15)
 
     def settle(self, seconds=0.3):
         time.sleep(seconds)

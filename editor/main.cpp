@@ -1,0 +1,4 @@
+#include "frm1.h"
+#include "program.h"
+
+int main(int argc, char** argv) { return rt::run<frm1>(argc, argv, "easel"); }

@@ -1,0 +1,15 @@
+# Installing into a scratch prefix: every program that is built arrives with
+# its desktop entry and its icon, and nothing else arrives.
+set(install_programs "")
+foreach(t houses easel sinegraph drift orrery)
+  if(TARGET ${t})
+    list(APPEND install_programs "${t}=$<TARGET_FILE:${t}>")
+  endif()
+endforeach()
+add_test(NAME install
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_install.py
+          --cmake ${CMAKE_COMMAND} --build-dir ${CMAKE_BINARY_DIR}
+          --bindir ${CMAKE_INSTALL_BINDIR} --datadir ${CMAKE_INSTALL_DATADIR}
+          ${install_programs})
+set_tests_properties(install PROPERTIES LABELS "install" TIMEOUT 300 SKIP_RETURN_CODE 77
+  ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")
