@@ -1,7 +1,9 @@
 """What the programs' windows say, for texts a screenshot cannot tell: a
 private session bus with the desktop's accessibility bus behind it (AT-SPI),
 read back with gdbus. Create it on a Session before starting a program."""
+import os
 import re
+import signal
 import shutil
 import subprocess
 import time
@@ -28,7 +30,8 @@ class Accessibility:
         self.session = session
         self.bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--address=unix:path=%s/session-bus" % session.tmp,
-             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=session.env)
+             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=session.env,
+            start_new_session=True)
         address = self.bus.stdout.readline().decode().strip()
         if not address:
             self.close()
@@ -43,10 +46,13 @@ class Accessibility:
             skip("no accessibility bus (at-spi2-core)")
 
     def close(self):
-        # The accessibility bus and its registry end with the session bus.
-        if self.bus.poll() is None:
-            self.bus.kill()
-            self.bus.wait()
+        # The session bus, and the accessibility bus and registry it started,
+        # share one process group: end them all.
+        try:
+            os.killpg(self.bus.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.bus.wait()
 
     def __enter__(self):
         return self
