@@ -3,10 +3,6 @@
 #include <X11/Xlib.h>
 
 #include <cmath>
-#include <chrono>
-#include <cstdio>
-struct RProf { double f=0; long n=0; ~RProf(){ if(n) fprintf(stderr,"REF flushes %ld flush %.2f us\n", n, f/n*1e6);} } rprof;
-static double nowS(){ return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 namespace {
 
@@ -56,7 +52,7 @@ void XlibOrbit::figure(double cx, double cy, double radius, unsigned long fill, 
     XFillArc(display_, window_, gc_, left, top, size, size, 0, 360 * 64);
     XSetForeground(display_, gc_, outline);
     XDrawArc(display_, window_, gc_, left, top, size, size, 0, 360 * 64);
-    double t=nowS(); XFlush(display_); rprof.f+=nowS()-t; rprof.n++;
+    XFlush(display_);
 }
 
 void XlibOrbit::run()

@@ -5,7 +5,6 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <cmath>
-#include <cstring>
 
 namespace rt {
 
@@ -73,17 +72,7 @@ void Canvas::ensureImage()
     }
     next.setDevicePixelRatio(ratio());
     image_ = std::move(next);
-    onScreen_ = QImage(); // unknown again
-}
-
-QImage& Canvas::onScreen()
-{
-    ensureImage();
-    if (onScreen_.size() != image_.size()) {
-        onScreen_ = QImage(image_.size(), QImage::Format_RGB32);
-        std::memset(onScreen_.bits(), 0, size_t(onScreen_.sizeInBytes()));
-    }
-    return onScreen_;
+    drawn_.clear(); // drawn on the old image; Qt paints the new one
 }
 
 QImage& Canvas::image()
@@ -95,8 +84,9 @@ QImage& Canvas::image()
 Raster Canvas::raster()
 {
     QImage& img = image();
-    return Raster(reinterpret_cast<uint32_t*>(img.bits()), img.width(), img.height(),
-                  int(img.bytesPerLine() / 4));
+    Raster r(reinterpret_cast<uint32_t*>(img.bits()), img.width(), img.height(), int(img.bytesPerLine() / 4));
+    r.noteSpansIn(&drawn_);
+    return r;
 }
 
 void Canvas::setBackground(Color c)
@@ -124,9 +114,9 @@ void Canvas::forget()
 
 void Canvas::present(const PixelRect& r)
 {
-    if (r.empty() || !isVisible())
-        return;
-    presentNow(*this, QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)));
+    if (isVisible() && (!r.empty() || !drawn_.empty()))
+        presentNow(*this, QRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom)), drawn_);
+    drawn_.clear();
 }
 
 void Canvas::shownPast(const QRect& logical)
@@ -151,17 +141,9 @@ void Canvas::paintEvent(QPaintEvent* event)
     for (const QRect& rect : event->region()) {
         QRectF source(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r);
         p.drawImage(QRectF(rect), image_, source);
-        if (!onScreen_.isNull()) // the screen shows these pixels once Qt flushes
-            copyPixels(image_, onScreen_, source.toAlignedRect() & image_.rect());
     }
 }
 
 void Canvas::resizeEvent(QResizeEvent*) { ensureImage(); }
-
-void Canvas::copyPixels(const QImage& from, QImage& to, const QRect& rect)
-{
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        std::memcpy(to.scanLine(y) + rect.left() * 4, from.constScanLine(y) + rect.left() * 4, size_t(rect.width()) * 4);
-}
 
 } // namespace rt

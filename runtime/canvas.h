@@ -17,6 +17,7 @@ public:
 
     // The image, at the widget's current size and device pixel ratio.
     QImage& image();
+    // Draws into the image, noting the spans of every figure for present().
     Raster raster();
     double ratio() const;
     QSize deviceSize() const;
@@ -25,16 +26,15 @@ public:
     QRgb resolve(Color c) const;
     // Empties the image to the background colour and shows it.
     void clear();
-    // Shows the given device pixels now, before returning.
+    // Shows the figures drawn since the last present now, before returning:
+    // deviceRect holds the pixels that changed; the spans raster() noted
+    // give the figures whole (without any, the rectangle goes as the image
+    // has it).
     void present(const PixelRect& deviceRect);
     // These logical pixels went to the screen past Qt's window copy (its
     // backing store): it repaints them from the image once events run
     // again, so that a later expose shows the picture as it is.
     void shownPast(const QRect& logical);
-    // The pixels that the screen shows of this canvas as far as the run time
-    // knows, the image's size: the image as it was last painted or pushed,
-    // and 0 (never a pixel of the image) where that is not known.
-    QImage& onScreen();
     Retention retention() const { return retention_; }
     // Called when the window is hidden or minimised.
     void forget();
@@ -45,11 +45,10 @@ protected:
 
 private:
     void ensureImage();
-    static void copyPixels(const QImage& from, QImage& to, const QRect& rect);
 
     QImage image_;
     QRect shownPast_; // what shownPast covered since the last paint
-    QImage onScreen_; // made at the first push past Qt
+    std::vector<PixelSpan> drawn_; // noted by raster(), taken by present()
     Color background_ = SystemColor::ButtonFace;
     Retention retention_;
 };

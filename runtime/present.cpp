@@ -21,13 +21,16 @@ QRect logicalCover(const QRect& deviceRect, double ratio)
 
 } // namespace
 
-void presentNow(Canvas& canvas, const QRect& deviceRect)
+void presentNow(Canvas& canvas, const QRect& deviceRect, const std::vector<PixelSpan>& drawn)
 {
-    const QRect logical = logicalCover(deviceRect, canvas.ratio());
-    if (pushToX11(canvas, deviceRect))
-        canvas.shownPast(logical); // Qt's own copy of the window catches up later
-    else
+    const double ratio = canvas.ratio();
+    const QRect logical = deviceRect.isEmpty() ? QRect() : logicalCover(deviceRect, ratio);
+    if (pushToX11(canvas, deviceRect, drawn, ratio)) {
+        if (!logical.isEmpty())
+            canvas.shownPast(logical); // Qt's own copy of the window catches up later
+    } else if (!logical.isEmpty()) {
         canvas.repaint(logical);
+    }
 }
 
 } // namespace rt

@@ -1,10 +1,9 @@
 #include "raster.h"
 
+#include "pixelrow.h"
+
 #include <algorithm>
 #include <cmath>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace rt {
 
@@ -26,50 +25,14 @@ int clampToInt(double v, int lo, int hi)
     return int(v);
 }
 
-// The first pixel of row[from..to] that is not c, or to + 1. Animations
-// fill large areas that mostly have the colour already: such stretches are
-// passed eight pixels at a time.
-int firstOther(const uint32_t* row, int from, int to, uint32_t c)
-{
-    int x = from;
-#if defined(__SSE2__)
-    const __m128i cc = _mm_set1_epi32(int(c));
-    for (; x + 7 <= to; x += 8) {
-        const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x)), cc);
-        const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x + 4)), cc);
-        if (_mm_movemask_epi8(_mm_and_si128(a, b)) != 0xFFFF)
-            break;
-    }
-#endif
-    while (x <= to && row[x] == c)
-        ++x;
-    return x;
-}
-
-// The last pixel of row[from..to] that is not c, where row[from] is not c.
-int lastOther(const uint32_t* row, int from, int to, uint32_t c)
-{
-    int x = to;
-#if defined(__SSE2__)
-    const __m128i cc = _mm_set1_epi32(int(c));
-    for (; x - 7 >= from; x -= 8) {
-        const __m128i a = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 7)), cc);
-        const __m128i b = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + x - 3)), cc);
-        if (_mm_movemask_epi8(_mm_and_si128(a, b)) != 0xFFFF)
-            break;
-    }
-#endif
-    while (row[x] == c)
-        --x;
-    return x;
-}
-
 } // namespace
 
 void Raster::plot(int x, int y, uint32_t color)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
+    if (log_)
+        log_->push_back({y, x, x, color});
     uint32_t& p = bits_[y * stride_ + x];
     if (p != color) {
         p = color;
@@ -83,13 +46,17 @@ void Raster::span(int y, double xFrom, double xTo, uint32_t color)
         return;
     int x0 = clampToInt(std::ceil(xFrom), 0, width_);
     int x1 = clampToInt(std::floor(xTo), -1, width_ - 1);
+    if (x0 > x1)
+        return;
+    if (log_)
+        log_->push_back({y, x0, x1, color});
     uint32_t* row = bits_ + y * stride_;
     // From the first to the last pixel that changes; the pixels between
     // them that have the colour already are written with the same value.
-    const int first = firstOther(row, x0, x1, color);
+    const int first = pixelrow::firstOther(row, x0, x1, color);
     if (first > x1)
         return;
-    const int last = lastOther(row, first, x1, color);
+    const int last = pixelrow::lastOther(row, first, x1, color);
     std::fill(row + first, row + last + 1, color);
     dirty_.include(first, last, y);
 }

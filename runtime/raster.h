@@ -2,9 +2,10 @@
 // Pixel-exact drawing into a 32-bit pixel buffer, in device pixels, without
 // antialiasing. Every figure takes double-precision coordinates of any size
 // and touches only the pixels inside the buffer, in time bounded by the
-// buffer's size. Only pixels whose value really changes are written and
-// counted in the dirty rectangle. Pure C++.
+// buffer's size. The dirty rectangle counts only the pixels whose value
+// really changes. Pure C++.
 #include <cstdint>
+#include <vector>
 
 namespace rt {
 
@@ -22,6 +23,12 @@ struct PixelRect {
         if (y < top) top = y;
         if (y > bottom) bottom = y;
     }
+};
+
+// Pixels left..right (inclusive) of row y that a figure sets to one colour.
+struct PixelSpan {
+    int y, left, right;
+    uint32_t color;
 };
 
 class Raster {
@@ -46,6 +53,11 @@ public:
     void strokeRect(double x0, double y0, double x1, double y1, int width, uint32_t color);
     void fill(uint32_t color);
 
+    // Notes every stretch of pixels that the figures set, changed or not,
+    // in order, in log (none while it is null): what a screen needs to
+    // show the figures whole.
+    void noteSpansIn(std::vector<PixelSpan>* log) { log_ = log; }
+
     // What changed since the last take, then forgets it.
     PixelRect takeDirty()
     {
@@ -61,6 +73,7 @@ private:
     uint32_t* bits_;
     int width_, height_, stride_;
     PixelRect dirty_;
+    std::vector<PixelSpan>* log_ = nullptr;
 };
 
 } // namespace rt

@@ -46,7 +46,17 @@ double figureCentre(double i, int w) { return i + (w % 2 ? 0.5 : 1.0); }
 Surface::Surface(Canvas* canvas) : canvas_(canvas) {}
 Surface::~Surface() = default;
 
-void Surface::record(GraphicsCall call) { calls_.push_back(std::move(call)); }
+namespace {
+bool recordingCalls = false;
+}
+
+void Surface::recordCalls(bool on) { recordingCalls = on; }
+
+void Surface::record(GraphicsCall call)
+{
+    if (recordingCalls)
+        calls_.push_back(std::move(call));
+}
 
 void Surface::Scale(Point upperLeft, Point lowerRight)
 {
@@ -169,7 +179,7 @@ void Surface::drawCircle(Point centre, float radius, Color color)
     const double cx = figureCentre(m.column(centre.x), w), cy = figureCentre(m.row(centre.y), w);
     const double rr = std::fabs(double(radius) * m.sx);
     if (fillStyle_ == FillStyle::Solid)
-        r.fillDisk(cx, cy, rr, canvas_->resolve(fillColor_));
+        r.fillDisk(cx, cy, rr - w / 2.0, canvas_->resolve(fillColor_)); // the inside; the outline covers the rest
     r.fillRing(cx, cy, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
     canvas_->present(r.takeDirty());
 }

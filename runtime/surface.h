@@ -86,9 +86,12 @@ public:
     // Empties the surface to its background colour.
     void Cls();
 
-    // Read back by tests: the calls made so far, and the canvas.
+    // Read back by tests: the calls made so far, and the canvas. The calls
+    // are kept only after recordCalls(true), which the test harness asks
+    // for; a program keeps none, so a long animation needs no more memory.
     const std::vector<GraphicsCall>& calls() const { return calls_; }
     void forgetCalls() { calls_.clear(); }
+    static void recordCalls(bool on);
     Canvas& canvas() const { return *canvas_; }
 
 protected:

@@ -7,10 +7,8 @@
 #include <QSysInfo>
 #include <QWindow>
 #include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -20,39 +18,9 @@ namespace rt {
 
 namespace {
 
-// Where two rows of pixels first differ, n if nowhere; two pixels at a time.
-int firstDifference(const uint32_t* a, const uint32_t* b, int n)
-{
-    int i = 0;
-    for (uint64_t x, y; i + 2 <= n; i += 2) {
-        std::memcpy(&x, a + i, 8);
-        std::memcpy(&y, b + i, 8);
-        if (x != y)
-            break;
-    }
-    while (i < n && a[i] == b[i])
-        ++i;
-    return i;
-}
-
-// Where two rows of pixels last differ, -1 if nowhere.
-int lastDifference(const uint32_t* a, const uint32_t* b, int n)
-{
-    int i = n;
-    for (uint64_t x, y; i >= 2; i -= 2) {
-        std::memcpy(&x, a + i - 2, 8);
-        std::memcpy(&y, b + i - 2, 8);
-        if (x != y)
-            break;
-    }
-    while (i > 0 && a[i - 1] == b[i - 1])
-        --i;
-    return i - 1;
-}
-
 // What the run time needs of Qt's connection to the X server: whether a
 // window takes our pixels as they are, a graphics context for it, and the
-// PutImage requests themselves.
+// requests that put changed pixels on it.
 class X11Link {
 public:
     explicit X11Link(xcb_connection_t* c) : c_(c)
@@ -64,6 +32,7 @@ public:
             if (f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32)
                 depths32_.push_back(f.data->depth);
         maxRequestBytes_ = size_t(xcb_get_maximum_request_length(c_)) * 4;
+        runs_.reserve(maxColours);
     }
 
     // The link of the running application, or null when it is not on X11.
@@ -86,9 +55,8 @@ public:
         uint8_t depth = 0;
     };
 
-    // Asks the server once per window (one round trip) whether its visual
-    // is 8-bit-per-channel true colour stored in 32-bit pixels, like a
-    // QImage::Format_RGB32 image.
+    // Asks the server once per window (a round trip) whether its visual is
+    // 8-bit-per-channel true colour in 32-bit pixels, as in the image.
     Target target(xcb_window_t w)
     {
         auto known = targets_.find(w);
@@ -99,83 +67,101 @@ public:
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
         if (geometry && attributes && sameByteOrder_
-            && std::count(depths32_.begin(), depths32_.end(), geometry->depth)
-            && isRgb32(attributes->visual)) {
+            && std::count(depths32_.begin(), depths32_.end(), geometry->depth) && isRgb32(attributes->visual)) {
             t.depth = geometry->depth;
             t.gc = contextFor(w, t.depth);
         }
-        free(geometry);
-        free(attributes);
+        std::free(geometry);
+        std::free(attributes);
         targets_[w] = t;
         return t;
     }
 
-    // Sends the pixels of source (image coordinates) that differ from what
-    // the screen shows, to the window at `at`, and notes them as shown. A
-    // row's changed pixels go as runs of one colour, each a filled
-    // rectangle: a few bytes instead of four a pixel. A picture of many
-    // colours goes as it is.
-    void put(xcb_window_t w, const Target& t, const QImage& image, QImage& screen, const QRect& source, QPoint at)
+    // Shows inside part (window coordinates; the image's pixel (0, 0) lies
+    // at origin) the spans drawn, each a filled rectangle. Without spans, or
+    // with too many colours, the part of rect goes as the image has it.
+    void put(xcb_window_t w, const Target& t, const QImage& image, const std::vector<PixelSpan>& drawn,
+             const QRect& rect, const QRect& part, QPoint origin)
     {
-        runs_.clear();
-        bool manyColours = false;
-        const int width = source.width();
-        for (int y = source.top(); y <= source.bottom(); ++y) {
-            const uint32_t* now = reinterpret_cast<const uint32_t*>(image.constScanLine(y)) + source.left();
-            uint32_t* shown = reinterpret_cast<uint32_t*>(screen.scanLine(y)) + source.left();
-            if (std::memcmp(now, shown, size_t(width) * 4) == 0)
-                continue;
-            // The first and the last changed pixel of the row.
-            const int first = firstDifference(now, shown, width);
-            const int last = lastDifference(now, shown, width);
-            const int16_t row = int16_t(at.y() + y - source.top());
-            for (int x = first; x <= last && !manyColours;) {
-                // A run of one colour, from a changed pixel on: the pixels
-                // in it that showed that colour already do no harm.
-                const uint32_t colour = now[x];
-                const int from = x;
-                while (x <= last && now[x] == colour)
-                    ++x;
-                manyColours = !addRun(colour, int16_t(at.x() + from), row, uint16_t(x - from));
-                while (x <= last && now[x] == shown[x])
-                    ++x;
-            }
-            std::memcpy(shown + first, now + first, size_t(last - first + 1) * 4);
+        for (Runs& r : runs_)
+            r.rects.clear();
+        lastColour_ = nullptr;
+        overlapping_ = false;
+        bool asNoted = !drawn.empty();
+        for (auto c = drawn.begin(); c != drawn.end() && asNoted; ++c) {
+            const int y = c->y + origin.y(), left = std::max(c->left + origin.x(), part.left()),
+                      right = std::min(c->right + origin.x(), part.right());
+            if (y >= part.top() && y <= part.bottom() && left <= right)
+                asNoted = addRun(c->color, int16_t(left), int16_t(y), uint16_t(right - left + 1));
         }
-        if (manyColours) {
-            putPixels(w, t, image, source, at);
+        if (!asNoted) {
+            const QRect pixels = rect.translated(origin) & part;
+            if (!pixels.isEmpty())
+                putPixels(w, t, image, pixels.translated(-origin), pixels.topLeft());
             return;
         }
+        // One request per colour, in the order the colours were first drawn,
+        // unless a later colour overlaps an earlier one: then in drawing order.
         const uint32_t mask = t.depth >= 32 ? 0xFFFFFFFFu : (1u << t.depth) - 1;
         const size_t perRequest = (maxRequestBytes_ - 64) / sizeof(xcb_rectangle_t);
-        for (const Runs& r : runs_) {
-            const uint32_t pixel = r.colour & mask;
-            xcb_change_gc(c_, t.gc, XCB_GC_FOREGROUND, &pixel);
-            for (size_t i = 0; i < r.rects.size(); i += perRequest)
-                xcb_poly_fill_rectangle(c_, w, t.gc, uint32_t(std::min(perRequest, r.rects.size() - i)),
-                                        r.rects.data() + i);
+        auto fill = [&](uint32_t colour, const xcb_rectangle_t* rects, size_t n) {
+            const uint32_t pixel = colour & mask;
+            if (pixel != foreground_[t.gc]) {
+                xcb_change_gc(c_, t.gc, XCB_GC_FOREGROUND, &pixel);
+                foreground_[t.gc] = pixel;
+            }
+            for (size_t i = 0; i < n; i += perRequest)
+                xcb_poly_fill_rectangle(c_, w, t.gc, uint32_t(std::min(perRequest, n - i)), rects + i);
+        };
+        if (!overlapping_) {
+            for (const Runs& r : runs_)
+                if (!r.rects.empty())
+                    fill(r.colour, r.rects.data(), r.rects.size());
+            return;
+        }
+        for (const PixelSpan& c : drawn) {
+            const int y = c.y + origin.y(), left = std::max(c.left + origin.x(), part.left()),
+                      right = std::min(c.right + origin.x(), part.right());
+            if (y >= part.top() && y <= part.bottom() && left <= right) {
+                const xcb_rectangle_t r{int16_t(left), int16_t(y), uint16_t(right - left + 1), 1};
+                fill(c.color, &r, 1);
+            }
         }
     }
 
     void flush() { xcb_flush(c_); }
 
 private:
-    // The rectangles of one colour; a run right below the last one of the
-    // same place and length lengthens it.
+    // The rectangles of one colour; a run right below the last one, at the
+    // same place and of the same length, lengthens it.
     struct Runs {
         uint32_t colour;
         std::vector<xcb_rectangle_t> rects;
     };
     static constexpr size_t maxColours = 16;
 
+    // False when there are too many colours to keep apart.
     bool addRun(uint32_t colour, int16_t x, int16_t y, uint16_t length)
     {
-        auto r = std::find_if(runs_.begin(), runs_.end(), [colour](const Runs& c) { return c.colour == colour; });
-        if (r == runs_.end()) {
-            if (runs_.size() == maxColours)
-                return false;
-            runs_.push_back({colour, {}});
-            r = runs_.end() - 1;
+        Runs* r = lastColour_;
+        if (!r || r->colour != colour) {
+            auto same = std::find_if(runs_.begin(), runs_.end(),
+                                     [colour](const Runs& c) { return c.colour == colour && !c.rects.empty(); });
+            if (same != runs_.end()) {
+                overlapping_ = true; // a colour drawn again after another: keep the order
+                r = &*same;
+            } else {
+                auto free = std::find_if(runs_.begin(), runs_.end(), [](const Runs& c) { return c.rects.empty(); });
+                if (free == runs_.end()) {
+                    if (runs_.size() == maxColours)
+                        return false;
+                    runs_.push_back({colour, {}});
+                    free = runs_.end() - 1;
+                }
+                free->colour = colour;
+                r = &*free;
+            }
+            lastColour_ = r;
         }
         if (!r->rects.empty()) {
             xcb_rectangle_t& last = r->rects.back();
@@ -226,6 +212,7 @@ private:
             gc = xcb_generate_id(c_);
             const uint32_t noExposures = 0;
             xcb_create_gc(c_, gc, w, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+            foreground_[gc] = 0; // the protocol's default
         }
         return gc;
     }
@@ -236,13 +223,16 @@ private:
     size_t maxRequestBytes_ = 0;
     std::map<xcb_window_t, Target> targets_;
     std::map<uint8_t, xcb_gcontext_t> contexts_;
-    std::vector<Runs> runs_;
+    std::map<xcb_gcontext_t, uint32_t> foreground_;
+    std::vector<Runs> runs_; // reserved once: lastColour_ points into it
+    Runs* lastColour_ = nullptr;
+    bool overlapping_ = false;
     std::vector<uint8_t> pixels_;
 };
 
 // The part of the widget that no other widget covers, in the coordinates of
 // host, the native window it is drawn in: clipped by every ancestor up to
-// host, minus the siblings stacked above it at every level.
+// host, minus its children and the siblings stacked above it at every level.
 QRegion uncovered(const QWidget& widget, const QWidget& host)
 {
     QRegion region(QRect(widget.mapTo(&host, QPoint(0, 0)), widget.size()));
@@ -255,8 +245,8 @@ QRegion uncovered(const QWidget& widget, const QWidget& host)
         region &= QRect(origin, parent->size());
         const QObjectList& siblings = parent->children();
         for (auto it = std::find(siblings.begin(), siblings.end(), w); it != siblings.end(); ++it)
-            if (auto* above = qobject_cast<const QWidget*>(*it); above && above != w && above->isVisible()
-                                                                 && !above->isWindow())
+            if (auto* above = qobject_cast<const QWidget*>(*it);
+                above && above != w && above->isVisible() && !above->isWindow())
                 region -= above->geometry().translated(origin);
     }
     return region;
@@ -264,16 +254,13 @@ QRegion uncovered(const QWidget& widget, const QWidget& host)
 
 } // namespace
 
-struct Prof { double total=0, flush=0, setup=0, region=0; long n=0; ~Prof(){ if(n) fprintf(stderr,"PROF pushes %ld total %.2f us flush %.2f us setup %.2f region %.2f\n", n, total/n*1e6, flush/n*1e6, setup/n*1e6, region/n*1e6);} } prof;
-static double nowS(){ return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
-bool pushToX11(Canvas& canvas, const QRect& deviceRect)
-{ double t0=nowS();
+bool pushToX11(Canvas& canvas, const QRect& deviceRect, const std::vector<PixelSpan>& drawn, double ratio)
+{
     X11Link* link = X11Link::current();
     if (!link)
         return false;
     // Only a whole-number ratio maps image pixels one to one onto screen
     // pixels the way Qt's own painting of the canvas does.
-    const double ratio = canvas.ratio();
     const int k = int(ratio);
     if (k < 1 || k != ratio)
         return false;
@@ -286,16 +273,18 @@ bool pushToX11(Canvas& canvas, const QRect& deviceRect)
         return false;
 
     const QImage& image = canvas.image();
-    QImage& screen = canvas.onScreen();
     const QPoint origin = canvas.mapTo(host, QPoint(0, 0)) * k;
-    const QRect wanted = (deviceRect & image.rect()).translated(origin);
-    double ta=nowS(); QRegion reg = uncovered(canvas, *host); double tb=nowS(); prof.setup+=ta-t0; prof.region+=tb-ta;
-    for (const QRect& logical : reg) {
-        const QRect part = QRect(logical.topLeft() * k, logical.size() * k) & wanted;
+    // The spans reach beyond deviceRect, which holds only the pixels that
+    // changed: a figure goes to the screen whole, and so redraws what a
+    // window that covered it took away.
+    const QRect rect = deviceRect & image.rect();
+    const QRect reach = (drawn.empty() ? rect : image.rect()).translated(origin);
+    for (const QRect& logical : uncovered(canvas, *host)) {
+        const QRect part = QRect(logical.topLeft() * k, logical.size() * k) & reach;
         if (!part.isEmpty())
-            link->put(window, target, image, screen, part.translated(-origin), part.topLeft());
+            link->put(window, target, image, drawn, rect, part, origin);
     }
-    double t1=nowS(); link->flush(); double t2=nowS(); prof.total+=t2-t0; prof.flush+=t2-t1; prof.n++;
+    link->flush();
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The main of every in-process test binary: a headless Qt application set up
 // as the programs set theirs up, then GoogleTest.
 #include "application.h"
+#include "surface.h"
 
 #include <QApplication>
 #include <cstdlib>
@@ -11,6 +12,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     QApplication app(argc, argv);
     rt::prepareApplication(app, "tests");
+    rt::Surface::recordCalls(true); // the tests read back what was drawn
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

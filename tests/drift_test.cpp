@@ -1,0 +1,182 @@
+// drift in process: its form, the 21 rings of a run and their colours, each
+// ring on the screen before its pause starts, and the counters after real,
+// whole runs (2 100 000 000 counts each, a few seconds).
+#include "fixture.h"
+#include "form1.h"
+#include "formwindow.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <cmath>
+
+using rt::GraphicsCall;
+using Kind = GraphicsCall::Kind;
+
+namespace {
+
+// What the picture shows at each paint during a run: where its white
+// pixels are and what the form's counters hold at that moment.
+struct Frame {
+    int16_t circleX;
+    int32_t delayCount;
+    int white = 0;
+    QRect whiteBounds;
+};
+
+class FrameRecorder : public QObject {
+public:
+    FrameRecorder(Form1& form, rt::PictureBox& picture) : form_(form), picture_(picture)
+    {
+        picture.canvas().installEventFilter(this);
+    }
+    ~FrameRecorder() override { picture_.canvas().removeEventFilter(this); }
+    std::vector<Frame> frames;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        Frame f{form_.circleX, form_.delayCount};
+        const QImage& img = rt::testing::picture(picture_);
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                if ((img.pixel(x, y) | 0xFF000000u) == rt::testing::rgb(rt::White)) {
+                    ++f.white;
+                    f.whiteBounds |= QRect(x, y, 1, 1);
+                }
+        frames.push_back(f);
+        return false;
+    }
+
+private:
+    Form1& form_;
+    rt::PictureBox& picture_;
+};
+
+// The widget that Tab moves the focus to from w.
+QWidget* nextTabStop(QWidget* w)
+{
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+// Shows the form and lets the desktop expose it, as the event loop would
+// before the first click.
+void showExposed(rt::Form& f)
+{
+    f.Show();
+    rt::testing::settle();
+}
+
+void expectTwentyOneRings(const std::vector<GraphicsCall>& calls)
+{
+    ASSERT_EQ(calls.size(), 1u + 42u);
+    EXPECT_EQ(calls[0].kind, Kind::Scale);
+    EXPECT_EQ(calls[0].a.x, -10);
+    EXPECT_EQ(calls[0].a.y, 10);
+    EXPECT_EQ(calls[0].b.x, 10);
+    EXPECT_EQ(calls[0].b.y, -10);
+    for (int k = 0; k < 21; ++k) {
+        for (int half = 0; half < 2; ++half) {
+            const GraphicsCall& c = calls[1 + 2 * k + half];
+            SCOPED_TRACE("ring " + std::to_string(k) + (half ? " black" : " white"));
+            EXPECT_EQ(c.kind, Kind::Circle);
+            EXPECT_EQ(c.a.x, k - 10);
+            EXPECT_EQ(c.a.y, 0);
+            EXPECT_EQ(c.radius, 1);
+            EXPECT_EQ(c.color, half ? rt::Black : rt::White);
+        }
+    }
+}
+
+} // namespace
+
+using DriftTest = ProgramTest;
+
+TEST_F(DriftTest, FormCarriesItsLayoutAndColours)
+{
+    Form1& f = rt::form<Form1>();
+    f.Show();
+    EXPECT_EQ(f.caption(), "Form1");
+    EXPECT_EQ(f.BackColor(), rt::SystemColor::ToolTipBackground);
+    EXPECT_EQ(f.ForeColor(), rt::SystemColor::ToolTipBackground);
+    EXPECT_EQ(f.FillColor(), rt::White);
+    rt::PictureBox& picture = f.picture("Picture1");
+    EXPECT_EQ(picture.BackColor(), rt::SystemColor::WindowText);
+    EXPECT_EQ(picture.fillStyle(), rt::FillStyle::Transparent);
+    EXPECT_EQ(f.button("Command1").caption(), "Пуск");
+    EXPECT_EQ(f.button("Command2").caption(), "Выход");
+    EXPECT_EQ(picture.widget()->geometry(), QRect(64, 24, 465, 217)); // 960, 360, 6975, 3255 twips
+    // Tab order: the picture, "Пуск", "Выход".
+    EXPECT_EQ(nextTabStop(picture.widget()), f.button("Command1").widget());
+    EXPECT_EQ(nextTabStop(f.button("Command1").widget()), f.button("Command2").widget());
+    EXPECT_EQ(f.circleX, 0);
+    EXPECT_EQ(f.delayCount, 0);
+}
+
+// Two whole runs: the second repeats the first exactly.
+TEST_F(DriftTest, EachRunShowsTwentyOneRingsEachBeforeItsPauseAndLeavesTheCounters)
+{
+    Form1& f = rt::form<Form1>();
+    showExposed(f);
+    rt::PictureBox& picture = f.picture("Picture1");
+    const QSize size = rt::testing::picture(picture).size();
+    const QRgb background = picture.canvas().resolve(picture.BackColor());
+    FrameRecorder recorder(f, picture);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        picture.forgetCalls();
+        recorder.frames.clear();
+        f.button("Command1").click();
+        expectTwentyOneRings(picture.calls());
+        EXPECT_EQ(f.circleX, 11);
+        EXPECT_EQ(f.delayCount, 100000001);
+
+        // Every ring reached the screen when it was drawn: white before its
+        // pause began, black after the pause ended, one ring at a time.
+        ASSERT_EQ(recorder.frames.size(), 42u);
+        const double unit = size.width() / 20.0; // pixels per x unit
+        for (int k = 0; k < 21; ++k) {
+            SCOPED_TRACE("ring " + std::to_string(k));
+            const Frame& white = recorder.frames[2 * k];
+            const Frame& black = recorder.frames[2 * k + 1];
+            EXPECT_EQ(white.circleX, k - 10);
+            EXPECT_EQ(white.delayCount, run == 1 && k == 0 ? 0 : 100000001); // the pause not begun
+            ASSERT_GT(white.white, 0);
+            // Centred on x = k − 10, y = 0, radius one x unit, cut by the edges.
+            const double centreX = std::floor(k * unit) + 0.5, centreY = std::floor(size.height() / 2.0) + 0.5;
+            const QRect& b = white.whiteBounds;
+            EXPECT_NEAR(b.top(), centreY - unit, 1.5);
+            EXPECT_NEAR(b.bottom() + 1, centreY + unit, 1.5);
+            EXPECT_NEAR(b.left(), std::max(0.0, centreX - unit), 1.5);
+            EXPECT_NEAR(b.right() + 1, std::min(double(size.width()), centreX + unit), 1.5);
+            EXPECT_LT(white.white, 8 * unit); // an outline, not a disk
+            EXPECT_EQ(black.circleX, k - 10);
+            EXPECT_EQ(black.delayCount, 100000001); // the pause is over
+            EXPECT_EQ(black.white, 0);              // covered exactly
+        }
+        // Nothing is left: the picture is its background again.
+        const QImage& img = rt::testing::picture(picture);
+        int other = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                other += (img.pixel(x, y) | 0xFF000000u) != background;
+        EXPECT_EQ(other, 0);
+    }
+    EXPECT_TRUE(f.calls().empty()); // nothing is drawn on the form itself
+}
+
+TEST_F(DriftTest, ExitEndsTheProgram)
+{
+    Form1& f = rt::form<Form1>();
+    f.Show();
+    rt::FormWindow& window = f.window();
+    f.button("Command2").click();
+    EXPECT_TRUE(rt::programEnded());
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(rt::isLoaded<Form1>());
+}

@@ -1,0 +1,253 @@
+// orrery in process: its form and slider, the speed that only "Скорость
+// вращения" takes, and whole runs of "Пуск": 36000 steps of orbit, Sun,
+// Earth and eraser, each figure on the screen as it is drawn, the black
+// inside of the ring in the very first step only, and where the Earth
+// starts and ends.
+#include "fixture.h"
+#include "formwindow.h"
+#include "frm1.h"
+
+#include <QEvent>
+#include <QSlider>
+#include <cmath>
+
+using rt::GraphicsCall;
+using Kind = GraphicsCall::Kind;
+
+namespace {
+
+QWidget* nextTabStop(QWidget* w)
+{
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+void showExposed(rt::Form& f)
+{
+    f.Show();
+    rt::testing::settle();
+}
+
+// The device pixel of user point (x, y) on picAnim, whose scale is
+// (-10, 10)-(10, -10).
+QPoint pixelOf(const rt::PictureBox& p, double x, double y)
+{
+    const QSize s = rt::testing::picture(p).size();
+    return QPoint(int(std::floor((x + 10) / 20 * s.width())), int(std::floor((10 - y) / 20 * s.height())));
+}
+
+// The Earth's centre at step i, as the handler computes it.
+rt::Point earthAt(int i)
+{
+    const double a = i * (6.28 / 360);
+    return {8 * std::sin(a), 8 * std::cos(a)};
+}
+
+// What the picture shows at each paint during a run, which the run time
+// makes for every figure that changes pixels: the colour inside the ring
+// between Sun and ring, at the Sun, and how many cyan pixels lie around the
+// place of the Earth of the step that paint belongs to (four paints a step).
+struct Frame {
+    QRgb insideRing, sun;
+    int cyan;
+};
+
+class FrameRecorder : public QObject {
+public:
+    explicit FrameRecorder(rt::PictureBox& picture)
+        : picture_(picture), inside_(pixelOf(picture, -5, -2)), sun_(pixelOf(picture, 0, 0))
+    {
+        picture.canvas().installEventFilter(this);
+    }
+    ~FrameRecorder() override { picture_.canvas().removeEventFilter(this); }
+    std::vector<Frame> frames;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        const QImage& img = rt::testing::picture(picture_);
+        Frame f{img.pixel(inside_) | 0xFF000000u, img.pixel(sun_) | 0xFF000000u, 0};
+        const rt::Point e = earthAt(int(frames.size() / 4) + 1);
+        const QRect around = QRect(pixelOf(picture_, e.x - 1.3, e.y + 1.3), pixelOf(picture_, e.x + 1.3, e.y - 1.3))
+                                 .intersected(img.rect());
+        for (int y = around.top(); y <= around.bottom(); ++y)
+            for (int x = around.left(); x <= around.right(); ++x)
+                f.cyan += (img.pixel(x, y) | 0xFF000000u) == rt::testing::rgb(rt::Cyan);
+        frames.push_back(f);
+        return false;
+    }
+
+private:
+    rt::PictureBox& picture_;
+    QPoint inside_, sun_;
+};
+
+} // namespace
+
+using OrreryTest = ProgramTest;
+
+TEST_F(OrreryTest, FormSliderAndButtonsAsLaidOut)
+{
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    EXPECT_EQ(f.caption(), "Анимация");
+    EXPECT_EQ(f.BackColor(), rt::Color{0xC0C0FF});
+    EXPECT_EQ(f.window().pos(), QPoint(280, 182)); // its stored position, 4200 × 2730 twips
+    rt::PictureBox& picture = f.picture("picAnim");
+    EXPECT_EQ(picture.BackColor(), rt::Blue);
+    EXPECT_EQ(picture.fillStyle(), rt::FillStyle::Solid);
+    EXPECT_EQ(picture.FillColor(), rt::Black);
+    EXPECT_EQ(f.button("cmdSld").caption(), "Скорость вращения");
+    EXPECT_EQ(f.button("cmdStart").caption(), "Пуск");
+
+    rt::Slider& slider = f.slider("sld1");
+    auto* q = static_cast<QSlider*>(slider.widget());
+    EXPECT_EQ(q->orientation(), Qt::Horizontal);
+    EXPECT_EQ(slider.Min(), 0);
+    EXPECT_EQ(slider.Max(), 10);
+    EXPECT_EQ(slider.SmallChange(), 1);
+    EXPECT_EQ(slider.LargeChange(), 5);
+    EXPECT_EQ(slider.Value(), 0);
+    EXPECT_NE(q->tickPosition(), QSlider::NoTicks);
+    EXPECT_EQ(f.speed, 0);
+
+    // Tab order: the picture, "Пуск", "Скорость вращения", the slider.
+    EXPECT_EQ(nextTabStop(picture.widget()), f.button("cmdStart").widget());
+    EXPECT_EQ(nextTabStop(f.button("cmdStart").widget()), f.button("cmdSld").widget());
+    EXPECT_EQ(nextTabStop(f.button("cmdSld").widget()), slider.widget());
+}
+
+TEST_F(OrreryTest, TheSliderMovesByItsStepsWithinItsRange)
+{
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    auto* q = static_cast<QSlider*>(f.slider("sld1").widget());
+    struct Case {
+        QAbstractSlider::SliderAction action;
+        int from, to;
+    };
+    for (const Case& c : std::vector<Case>{{QAbstractSlider::SliderSingleStepAdd, 0, 1},
+                                           {QAbstractSlider::SliderPageStepAdd, 0, 5},
+                                           {QAbstractSlider::SliderPageStepAdd, 8, 10},
+                                           {QAbstractSlider::SliderSingleStepAdd, 10, 10},
+                                           {QAbstractSlider::SliderSingleStepSub, 0, 0},
+                                           {QAbstractSlider::SliderPageStepSub, 7, 2}}) {
+        q->setValue(c.from);
+        q->triggerAction(c.action);
+        EXPECT_EQ(f.slider("sld1").Value(), c.to) << "from " << c.from << ", action " << c.action;
+    }
+}
+
+TEST_F(OrreryTest, OnlyTheSpeedButtonTakesTheSlidersPosition)
+{
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    rt::Slider& slider = f.slider("sld1");
+    for (int position : {3, 10, 0, 7}) {
+        SCOPED_TRACE(position);
+        const uint8_t before = f.speed;
+        slider.setValue(position);
+        EXPECT_EQ(f.speed, before); // moving the slider alone changes nothing
+        f.button("cmdSld").click();
+        EXPECT_EQ(f.speed, position);
+        EXPECT_TRUE(f.picture("picAnim").calls().empty()); // and draws nothing
+    }
+    EXPECT_TRUE(desktop.errors.empty());
+}
+
+// A whole run at speed 0, then a second one: the figures and their order,
+// exactly 36000 steps, each figure on the screen when it is drawn.
+TEST_F(OrreryTest, EachRunIs36000StepsOfOrbitSunEarthAndEraser)
+{
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    rt::PictureBox& picture = f.picture("picAnim");
+    f.slider("sld1").setValue(4); // moved, but not taken: the runs wait 0
+    FrameRecorder recorder(picture);
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        picture.forgetCalls();
+        recorder.frames.clear();
+        f.button("cmdStart").click();
+        EXPECT_EQ(f.speed, 0);
+
+        const std::vector<GraphicsCall>& calls = picture.calls();
+        ASSERT_EQ(calls.size(), 1u + 4u * 36000u);
+        EXPECT_EQ(calls[0].kind, Kind::Scale);
+        EXPECT_EQ(calls[0].a.x, -10);
+        EXPECT_EQ(calls[0].a.y, 10);
+        EXPECT_EQ(calls[0].b.x, 10);
+        EXPECT_EQ(calls[0].b.y, -10);
+        int wrong = 0;
+        for (int i = 1; i <= 36000; ++i) {
+            const GraphicsCall* step = &calls[1 + 4 * (i - 1)];
+            const rt::Point earth = earthAt(i);
+            const bool ok = step[0].kind == Kind::Circle && step[0].a.x == 0 && step[0].a.y == 0
+                            && step[0].radius == 8 && step[0].color == rt::Yellow  // orbit
+                            && step[1].a.x == 0 && step[1].a.y == 0 && step[1].radius == 2
+                            && step[1].color == rt::Yellow                          // Sun
+                            && step[2].a.x == earth.x && step[2].a.y == earth.y && step[2].radius == 1
+                            && step[2].color == rt::Cyan                            // Earth
+                            && step[3].a.x == earth.x && step[3].a.y == earth.y && step[3].radius == 1
+                            && step[3].color == rt::Blue;                           // eraser
+            if (!ok && ++wrong <= 3)
+                ADD_FAILURE() << "step " << i << " is not orbit, Sun, Earth, eraser";
+        }
+        EXPECT_EQ(wrong, 0);
+        // The first Earth just right of the top; the last 18.25° short of it.
+        EXPECT_NEAR(calls[3].a.x, 0.1395, 5e-4);
+        EXPECT_NEAR(calls[3].a.y, 7.9988, 5e-4);
+        EXPECT_NEAR(calls.back().a.x, -2.505, 5e-4);
+        EXPECT_NEAR(calls.back().a.y, 7.598, 5e-4);
+        EXPECT_EQ(picture.FillColor(), rt::Blue);
+
+        // Each of the four figures of every step reached the screen as it
+        // was drawn, and the Earth was on it until the eraser came.
+        ASSERT_EQ(recorder.frames.size(), 4u * 36000u);
+        int earthMissing = 0;
+        for (size_t n = 0; n < recorder.frames.size(); n += 4)
+            earthMissing += recorder.frames[n + 1].cyan != 0 || recorder.frames[n + 2].cyan < 200
+                            || recorder.frames[n + 3].cyan != 0;
+        EXPECT_EQ(earthMissing, 0);
+        // The inside of the ring is black through the first step of the
+        // program only, blue from the second step's orbit on.
+        const QRgb black = rt::testing::rgb(rt::Black), blue = rt::testing::rgb(rt::Blue);
+        for (size_t n = 0; n < 8; ++n)
+            EXPECT_EQ(recorder.frames[n].insideRing, run == 1 && n < 4 ? black : blue) << "frame " << n;
+        int blackLater = 0;
+        for (size_t n = 4; n < recorder.frames.size(); ++n)
+            blackLater += recorder.frames[n].insideRing == black;
+        EXPECT_EQ(blackLater, 0);
+        EXPECT_EQ(recorder.frames[0].sun, run == 1 ? black : blue); // the orbit's fill covers the Sun ...
+        EXPECT_EQ(recorder.frames[1].sun, rt::testing::rgb(rt::Yellow)); // ... until it is drawn again
+    }
+
+    // Afterwards: no Earth, the Sun, and a gap in the ring where the last
+    // Earth was, 18° left of the top; the ring is whole elsewhere.
+    const QImage& img = rt::testing::picture(picture);
+    int cyan = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            cyan += (img.pixel(x, y) | 0xFF000000u) == rt::testing::rgb(rt::Cyan);
+    EXPECT_EQ(cyan, 0);
+    const QRgb yellow = rt::testing::rgb(rt::Yellow);
+    EXPECT_EQ(rt::testing::pixel(picture, pixelOf(picture, 0, 0).x(), pixelOf(picture, 0, 0).y()), yellow);
+    auto ringAt = [&](double degreesFromTop) {
+        // The ring's pixels along the ray at this angle, clockwise from the top.
+        const double a = degreesFromTop * M_PI / 180;
+        for (double r = 7.6; r <= 8.4; r += 0.02) {
+            const QPoint p = pixelOf(picture, r * std::sin(a), r * std::cos(a));
+            if (rt::testing::pixel(picture, p.x(), p.y()) == yellow)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(ringAt(-18.25));
+    for (double d : {0.0, 45.0, 90.0, 180.0, 270.0, -45.0})
+        EXPECT_TRUE(ringAt(d)) << d << "°";
+}
