@@ -1,7 +1,8 @@
 // How fast the run time puts the orrery on an X display, against a minimal
 // program drawing the same figures straight on Xlib; the cost of one count
 // of the wait; and the memory a run leaves behind. Run on a private Xvfb:
-//   bench/on_xvfb.sh build/bin/present_bench [ROUNDS [--drawing-only]]
+//   bench/on_xvfb.sh build/bin/present_bench [ROUNDS [--skip-counts]]
+// (or: cmake --build build --target bench_present)
 #include "application.h"
 #include "testing.h"
 #include "form1.h" // drift
@@ -78,7 +79,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-    const bool drawingOnly = argc > 2 && std::strcmp(argv[2], "--drawing-only") == 0;
+    const bool skipCounts = argc > 2 && std::strcmp(argv[2], "--skip-counts") == 0;
 
     frm1& orrery = rt::form<frm1>();
     showAndSettle(orrery);
@@ -118,7 +119,7 @@ int main(int argc, char** argv)
                 36000 / alone, alone / 36000 * 1e6, median(ours) / 36000 * 1e6);
     showAndSettle(orrery);
 
-    if (drawingOnly) {
+    if (skipCounts) {
         rt::testing::reset();
         return 0;
     }

@@ -49,9 +49,10 @@ Canvas::Canvas(QWidget* parent, Retention retention) : QWidget(parent), retentio
 
 double Canvas::ratio() const { return devicePixelRatioF(); }
 
-QSize Canvas::deviceSize() const
+QSize Canvas::deviceSize() const { return deviceSize(ratio()); }
+
+QSize Canvas::deviceSize(double r) const
 {
-    double r = ratio();
     return QSize(int(std::ceil(width() * r - 1e-9)), int(std::ceil(height() * r - 1e-9)));
 }
 
@@ -59,18 +60,20 @@ QRgb Canvas::resolve(Color c) const { return desktopColor(c, palette()).rgb() | 
 
 void Canvas::ensureImage()
 {
-    QSize want = deviceSize().expandedTo(QSize(1, 1));
-    if (image_.size() == want && image_.devicePixelRatio() == ratio())
+    // Asked before every figure: the ratio is looked up once.
+    const double r = ratio();
+    QSize want = deviceSize(r).expandedTo(QSize(1, 1));
+    if (image_.size() == want && image_.devicePixelRatio() == r)
         return;
     // A new size keeps what fits of the old picture; the rest is background.
     QImage next(want, QImage::Format_RGB32);
     next.fill(resolve(background_));
-    if (!image_.isNull() && image_.devicePixelRatio() == ratio()) {
+    if (!image_.isNull() && image_.devicePixelRatio() == r) {
         QPainter p(&next);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), image_);
     }
-    next.setDevicePixelRatio(ratio());
+    next.setDevicePixelRatio(r);
     image_ = std::move(next);
     drawn_.clear(); // drawn on the old image; Qt paints the new one
 }

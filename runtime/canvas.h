@@ -45,6 +45,7 @@ protected:
 
 private:
     void ensureImage();
+    QSize deviceSize(double ratio) const;
 
     QImage image_;
     QRect shownPast_; // what shownPast covered since the last paint

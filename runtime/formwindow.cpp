@@ -39,8 +39,22 @@ void WrapButton::paintEvent(QPaintEvent*)
     p.drawControl(QStyle::CE_PushButton, option);
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const int shift = isDown() ? 1 : 0;
-    p.drawText(rect().adjusted(3 + shift, 2 + shift, -3 + shift, -2 + shift),
-               Qt::AlignCenter | Qt::TextWordWrap, caption);
+    const QRect area = rect().adjusted(3 + shift, 2 + shift, -3 + shift, -2 + shift);
+    // One line if it fits, else wrapped onto more lines; a caption too long
+    // for either gets a smaller font until it fits.
+    QFont font = p.font();
+    for (;;) {
+        const QFontMetrics m(font);
+        const bool oneLine = m.horizontalAdvance(caption) <= area.width();
+        const int flags = Qt::AlignCenter | (oneLine ? 0 : Qt::TextWordWrap);
+        const QRect needed = m.boundingRect(area, flags, caption);
+        if ((needed.height() <= area.height() && needed.width() <= area.width()) || font.pointSizeF() <= 6) {
+            p.setFont(font);
+            p.drawText(area, flags, caption);
+            return;
+        }
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    }
 }
 
 PictureFrame::PictureFrame(QWidget* parent, Retention retention)

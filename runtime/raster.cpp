@@ -40,7 +40,7 @@ void Raster::plot(int x, int y, uint32_t color)
     }
 }
 
-void Raster::span(int y, double xFrom, double xTo, uint32_t color)
+inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
 {
     if (y < 0 || y >= height_ || !(xFrom <= xTo))
         return;

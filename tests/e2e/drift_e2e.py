@@ -55,9 +55,10 @@ def main():
         form = s.window("Form1")
         _, _, w, h = s.geometry(form)
         check((w, h) == (twips(9360), twips(6705)), "Form1's client area is %dx%d" % (w, h))
-        first = s.steady_screenshot(form)
-        check(ring_place(first) is None, "the picture is empty before the first run")
-        check(first.pixel(LEFT + WIDTH // 2, TOP + HEIGHT // 2) == (0, 0, 0), "the picture is black")
+        black = lambda shot: shot.pixel(LEFT + WIDTH // 2, TOP + HEIGHT // 2) == (0, 0, 0)
+        first = s.steady_screenshot(form, black)
+        check(black(first), "the picture is not black")
+        check(ring_place(first) is None, "the picture is not empty before the first run")
 
         # One run, sampled while it goes; "Пуск" clicked again once a ring shows.
         s.click_control(form, *START)

@@ -125,8 +125,8 @@ def main():
         geometry = s.geometry(form)
         check(geometry == (twips(4200), twips(2730), twips(5880), twips(4755)),
               "the form is at %s, not at its stored position and size" % (geometry,))
-        shot = s.steady_screenshot(form)
-        check(len(picture.pixels_of(shot, BLUE)) == picture.width * picture.height, "the picture is plain blue")
+        plain_blue = lambda shot: len(picture.pixels_of(shot, BLUE)) == picture.width * picture.height
+        check(plain_blue(s.steady_screenshot(form, plain_blue)), "the picture is not plain blue at start")
 
         # Speed 0: as fast as the drawing goes.
         s.click_control(form, *START)
@@ -183,7 +183,7 @@ def main():
         form = s.window("Анимация")
         _, _, w, h = s.geometry(form)
         check((w, h) == (2 * twips(5880), 2 * twips(4755)), "the form is %dx%d device pixels" % (w, h))
-        s.steady_screenshot(form)
+        s.steady_screenshot(form, lambda shot: shot.pixel(picture.left + 5, picture.top + 5) == BLUE)
         set_speed_one(s, form, 2)
         s.click_control(form, *START, 2)
         started, earth = time.time(), None
