@@ -54,23 +54,6 @@ private:
     rt::PictureBox& picture_;
 };
 
-// The widget that Tab moves the focus to from w.
-QWidget* nextTabStop(QWidget* w)
-{
-    QWidget* next = w->nextInFocusChain();
-    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    return next;
-}
-
-// Shows the form and lets the desktop expose it, as the event loop would
-// before the first click.
-void showExposed(rt::Form& f)
-{
-    f.Show();
-    rt::testing::settle();
-}
-
 void expectTwentyOneRings(const std::vector<GraphicsCall>& calls)
 {
     ASSERT_EQ(calls.size(), 1u + 42u);

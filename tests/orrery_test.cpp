@@ -16,20 +16,6 @@ using Kind = GraphicsCall::Kind;
 
 namespace {
 
-QWidget* nextTabStop(QWidget* w)
-{
-    QWidget* next = w->nextInFocusChain();
-    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    return next;
-}
-
-void showExposed(rt::Form& f)
-{
-    f.Show();
-    rt::testing::settle();
-}
-
 // The device pixel of user point (x, y) on picAnim, whose scale is
 // (-10, 10)-(10, -10).
 QPoint pixelOf(const rt::PictureBox& p, double x, double y)

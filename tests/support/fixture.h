@@ -1,9 +1,28 @@
 #pragma once
 // A clean slate for each in-process program test: no form loaded, the
 // program not ended, input boxes answered from a script.
+#include "form.h"
 #include "testing.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
+
+// The widget that Tab moves the focus to from w.
+inline QWidget* nextTabStop(QWidget* w)
+{
+    QWidget* next = w->nextInFocusChain();
+    while (next != w && !(next->focusPolicy() & Qt::TabFocus))
+        next = next->nextInFocusChain();
+    return next;
+}
+
+// Shows the form and lets the desktop expose it, as the event loop would
+// before the first click.
+inline void showExposed(rt::Form& f)
+{
+    f.Show();
+    rt::testing::settle();
+}
 
 class ProgramTest : public ::testing::Test {
 protected:
