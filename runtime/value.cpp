@@ -194,6 +194,14 @@ std::string quoted(std::string_view text)
     return "«" + s + (cut < text.size() ? "…" : "") + "»";
 }
 
+// A typed text that is no number; an empty answer (Cancel) says so.
+RuntimeError notANumber(std::string_view text)
+{
+    if (text.empty())
+        return RuntimeError(ErrorCode::TypeMismatch, "пустой текст — не число");
+    return RuntimeError(ErrorCode::TypeMismatch, "текст " + quoted(text) + " — не число");
+}
+
 [[noreturn]] void overflow(double d, const char* range)
 {
     throw RuntimeError(ErrorCode::Overflow, "число " + shown(d) + " — вне " + range);
@@ -238,7 +246,7 @@ float toSingle(std::string_view text, const NumberLocale& locale)
 {
     std::optional<double> d = readNumber(text, locale);
     if (!d)
-        throw RuntimeError(ErrorCode::TypeMismatch, "текст " + quoted(text) + " — не число");
+        throw notANumber(text);
     return toSingle(*d);
 }
 
@@ -270,7 +278,7 @@ double Variant::toDouble() const
         {
             std::optional<double> d = readNumber(t, desktopLocale());
             if (!d)
-                throw RuntimeError(ErrorCode::TypeMismatch, "текст " + quoted(t) + " — не число");
+                throw notANumber(t);
             return *d;
         }
         double operator()(int16_t n) const { return n; }

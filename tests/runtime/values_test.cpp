@@ -404,7 +404,7 @@ TEST(RuntimeErrors, DetailQuotesABoundedReadablePartOfTheText)
         return std::string("no error");
     };
     EXPECT_EQ(detailOf("12abc"), "текст «12abc» — не число");
-    EXPECT_EQ(detailOf(""), "текст «» — не число");
+    EXPECT_EQ(detailOf(""), "пустой текст — не число");
 
     const std::string longText = detailOf(manyLetters);
     EXPECT_LT(longText.size(), 120u);
