@@ -24,6 +24,17 @@ QWidget* dialogParent()
     return nullptr;
 }
 
+// Time spent in modal dialogs: the user was answering, not held up.
+std::chrono::steady_clock::duration inDialogs{};
+
+int execTimed(QDialog& dialog)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const int result = dialog.exec();
+    inDialogs += std::chrono::steady_clock::now() - start;
+    return result;
+}
+
 // The form a dialog came from gets the keyboard back when it closes, also
 // where no window manager hands it back.
 void giveFocusBack(QWidget* form)
@@ -43,7 +54,7 @@ public:
         dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(QString());
-        const bool accepted = dialog.exec() == QDialog::Accepted;
+        const bool accepted = execTimed(dialog) == QDialog::Accepted;
         giveFocusBack(parent);
         if (!accepted)
             return std::nullopt;
@@ -55,7 +66,7 @@ public:
         QMessageBox box(QMessageBox::Critical, QString::fromStdString(errorReportTitle()),
                         QString::fromStdString(errorReportText(error)), QMessageBox::Ok,
                         dialogParent());
-        box.exec();
+        execTimed(box);
         giveFocusBack(box.parentWidget());
     }
 };
@@ -148,6 +159,7 @@ void dispatch(const std::function<void()>& handler)
         ~Depth() { --depth; }
     };
     const auto start = std::chrono::steady_clock::now();
+    const auto dialogsBefore = inDialogs;
     {
         Depth d;
         try {
@@ -161,7 +173,8 @@ void dispatch(const std::function<void()>& handler)
             return;
         }
     }
-    const auto held = std::chrono::steady_clock::now() - start;
+    // How long the handler held the program, its dialogs not counted.
+    const auto held = std::chrono::steady_clock::now() - start - (inDialogs - dialogsBefore);
     if (depth == 0 && !programEnded() && held > std::chrono::milliseconds(150))
         dropInputMadeMeanwhile();
 }

@@ -57,6 +57,7 @@ def main():
         check((w, h) == (twips(9360), twips(6705)), "Form1's client area is %dx%d" % (w, h))
         black = lambda shot: shot.pixel(LEFT + WIDTH // 2, TOP + HEIGHT // 2) == (0, 0, 0)
         first = s.steady_screenshot(form, black)
+        s.idle(proc)
         check(black(first), "the picture is not black")
         check(ring_place(first) is None, "the picture is not empty before the first run")
 
@@ -69,8 +70,10 @@ def main():
             if place is None:
                 empty_in_a_row += 1
                 # Between two rings there is no pause: two empty shots in a
-                # row after rings were seen mean the run is over.
-                if places and empty_in_a_row >= 2:
+                # row after rings were seen mean the run is over, unless a
+                # busy machine held the program just there; then it is still
+                # at work rather than back in its event loop.
+                if places and empty_in_a_row >= 2 and s.idle(proc, timeout=1.0, must=False):
                     break
                 continue
             empty_in_a_row = 0
@@ -91,6 +94,7 @@ def main():
             check(place is None, "a second run started (ring at x = %s)" % place)
             time.sleep(0.1)
 
+        s.idle(proc)
         s.click_control(form, *EXIT)
         code = wait_exit(proc)
         check(code == 0, "Выход ends the program (exit code %r)" % code)

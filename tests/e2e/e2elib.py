@@ -1,5 +1,8 @@
 """Driving the real programs as a person would: a private Xvfb display,
 xdotool for the mouse and the keyboard, screenshots read back as pixels."""
+import ctypes
+import ctypes.util
+import itertools
 import os
 import shutil
 import subprocess
@@ -102,6 +105,7 @@ class Session:
         if env:
             self.env.update(env)
         self.procs = []
+        self._bound = set()
 
     def __enter__(self):
         return self
@@ -136,7 +140,7 @@ class Session:
     def xdotool(self, *args, check=True):
         return self.run("xdotool", *[str(a) for a in args], check=check)
 
-    def window(self, title, timeout=15):
+    def window(self, title, timeout=30):
         """The id of the visible window with exactly this title."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -146,7 +150,7 @@ class Session:
             time.sleep(0.1)
         raise TimeoutError("no window titled %r" % title)
 
-    def window_gone(self, title, timeout=10):
+    def window_gone(self, title, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
             if not self.xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split():
@@ -176,8 +180,95 @@ class Session:
         dialog above it closes (this display has no window manager)."""
         self.xdotool("windowfocus", "--sync", wid)
 
+    def has_focus(self, wid, timeout=20):
+        """Whether the window takes the keyboard within the timeout. A window
+        that has just been mapped takes it only once the program has seen it
+        exposed, which on a busy machine comes a while later: keys sent
+        before then are lost."""
+        deadline = time.time() + timeout
+        while True:
+            if self.xdotool("getwindowfocus", check=False).strip() == str(wid):
+                return True
+            if time.time() > deadline:
+                return False
+            time.sleep(0.05)
+
+    def cpu_seconds(self, proc):
+        """The processor time the program's main thread has used so far, which
+        unlike the time on the clock does not grow with the machine's load."""
+        with open("/proc/%d/task/%d/schedstat" % (proc.pid, proc.pid)) as f:
+            return int(f.read().split()[0]) / 1e9
+
+    def idle(self, proc, quiet=0.3, timeout=30, must=True):
+        """Waits until the program's main thread has sat in its event loop's
+        poll, using no processor time, for quiet seconds: every event sent so
+        far has been handled, and a handler that ran long has had its
+        clicks-made-meanwhile dropped, so input sent now is taken. False when
+        it is still busy at the timeout and must is False."""
+        task = "/proc/%d/task/%d/" % (proc.pid, proc.pid)
+        deadline = time.time() + timeout
+        since, last = None, None
+        while time.time() < deadline:
+            try:
+                # Asleep (not woken and waiting for a processor) in poll or ppoll.
+                with open(task + "stat") as f:
+                    asleep = f.read().rsplit(")", 1)[1].split()[0] == "S"
+                with open(task + "syscall") as f:
+                    waiting = asleep and f.read().split()[0] in ("7", "271")
+                with open(task + "schedstat") as f:
+                    ran = f.read().split()[0]
+            except (OSError, IndexError):
+                return False  # gone
+            now = time.time()
+            if waiting and ran == last:
+                if now - since >= quiet:
+                    return True
+            else:
+                since, last = now, ran
+            time.sleep(0.03)
+        if not must:
+            return False
+        raise TimeoutError("the program did not come back to its event loop")
+
     def type(self, text, delay_ms=60):
-        self.xdotool("type", "--delay", delay_ms, text)
+        """Types text; letters beyond ASCII by the spare keys bind_keys gives them."""
+        self.bind_keys(text)
+        for ascii, letters in itertools.groupby(text, lambda c: ord(c) <= 0x7e):
+            if ascii:
+                self.xdotool("type", "--delay", delay_ms, "".join(letters))
+            else:
+                self.xdotool("key", "--delay", delay_ms, *["0x%x" % (0x1000000 | ord(c)) for c in letters])
+
+    def bind_keys(self, text):
+        """Puts the letters of text that the keyboard map lacks on spare keys
+        for good. Left to xdotool, such a letter is bound for one key press
+        only, and a program that reads the map after the press, as a busy one
+        does, finds nothing on the key."""
+        wanted = sorted({ord(c) for c in text if ord(c) > 0x7e} - self._bound)
+        if not wanted:
+            return
+        x = _xlib()
+        display = x.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError("cannot open display " + self.display)
+        try:
+            low, high = ctypes.c_int(), ctypes.c_int()
+            x.XDisplayKeycodes(display, ctypes.byref(low), ctypes.byref(high))
+            per = ctypes.c_int()
+            count = high.value - low.value + 1
+            syms = x.XGetKeyboardMapping(display, low.value, count, ctypes.byref(per))
+            free = [low.value + k for k in range(count)
+                    if all(syms[k * per.value + j] == 0 for j in range(per.value))]
+            x.XFree(syms)
+            if len(free) < len(wanted):
+                raise RuntimeError("no spare keys left for %d letters" % len(wanted))
+            for code, keycode in zip(wanted, free):
+                keysym = (ctypes.c_ulong * 2)(0x1000000 | code, 0x1000000 | code)
+                x.XChangeKeyboardMapping(display, keycode, 2, keysym, 1)
+            x.XSync(display, 0)
+        finally:
+            x.XCloseDisplay(display)
+        self._bound |= set(wanted)
 
     def key(self, *keys):
         self.xdotool("key", "--delay", 60, *keys)
@@ -188,7 +279,7 @@ class Session:
                              check=True, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL).stdout
         return parse_ppm(raw)
 
-    def steady_screenshot(self, wid=None, ready=lambda shot: True, timeout=10):
+    def steady_screenshot(self, wid=None, ready=lambda shot: True, timeout=20):
         """A screenshot once ready(shot) holds and two pictures in a row agree,
         for a display that may be slow to repaint on a busy machine."""
         deadline = time.time() + timeout
@@ -208,9 +299,6 @@ class Session:
     def request_close(self, wid):
         """Asks a window to close as a window manager's close box does, with a
         WM_DELETE_WINDOW message (this display has no window manager)."""
-        import ctypes
-        import ctypes.util
-
         class ClientMessage(ctypes.Structure):
             _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
                         ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
@@ -219,14 +307,11 @@ class Session:
         class Event(ctypes.Union):
             _fields_ = [("xclient", ClientMessage), ("pad", ctypes.c_long * 24)]
 
-        x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
-        x.XOpenDisplay.restype = ctypes.c_void_p
-        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x = _xlib()
         x.XInternAtom.restype = ctypes.c_ulong
         x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
         x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
         x.XFlush.argtypes = [ctypes.c_void_p]
-        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
         display = x.XOpenDisplay(self.display.encode())
         if not display:
             raise RuntimeError("cannot open display " + self.display)
@@ -242,7 +327,22 @@ class Session:
         x.XCloseDisplay(display)
 
 
-def wait_exit(proc, timeout=10):
+def _xlib():
+    x = ctypes.cdll.LoadLibrary(ctypes.util.find_library("X11") or "libX11.so.6")
+    x.XOpenDisplay.restype = ctypes.c_void_p
+    x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+    x.XDisplayKeycodes.argtypes = [ctypes.c_void_p, ctypes.POINTER(ctypes.c_int), ctypes.POINTER(ctypes.c_int)]
+    x.XGetKeyboardMapping.restype = ctypes.POINTER(ctypes.c_ulong)
+    x.XGetKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_ubyte, ctypes.c_int, ctypes.POINTER(ctypes.c_int)]
+    x.XChangeKeyboardMapping.argtypes = [ctypes.c_void_p, ctypes.c_int, ctypes.c_int,
+                                         ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
+    x.XFree.argtypes = [ctypes.c_void_p]
+    return x
+
+
+def wait_exit(proc, timeout=20):
     try:
         return proc.wait(timeout=timeout)
     except subprocess.TimeoutExpired:

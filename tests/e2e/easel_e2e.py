@@ -3,6 +3,7 @@ input boxes, and see the figure in the picture; a bad answer brings up the
 Russian error report, and after it the program and its picture are still
 there."""
 import sys
+import time
 
 from accessibility import Accessibility
 from e2elib import Session, check, twips
@@ -35,18 +36,17 @@ class Picture:
         return shot.region(self.x0, self.y0, self.x0 + self.side, self.y0 + self.side)
 
 
-def command(s, wid, caption, answers):
+def command(s, proc, wid, caption, answers):
     """Clicks a command and types one answer into each input box it opens, in
-    order, taking each with Enter."""
+    order, taking each with Enter; returns once the program is idle again."""
     s.click_control(wid, *BUTTONS[caption])
     for title, text in answers:
-        s.window(title)
-        s.settle(0.3)
+        box = s.window(title)
+        check(s.has_focus(box), "the input box «%s» takes the keyboard" % title)
         s.type(text, 60)
-        s.settle(0.1)
         s.key("Return")
-        check(s.window_gone(title, 5), "the input box «%s» closes on Enter" % title)
-    s.settle(0.5)
+        check(s.window_gone(title), "the input box «%s» closes on Enter" % title)
+    s.idle(proc)
 
 
 def point(x, y):
@@ -68,19 +68,19 @@ def main():
         x, y, w, h = s.geometry(wid)
         check((x, y, w, h) == (twips(2910), twips(2400), twips(6375), twips(4605)),
               "the editor opens at its stored place and size, not %s" % ((x, y, w, h),))
-        s.settle(0.5)
         pic = Picture()
-        shot = s.screenshot(wid)
-        check(pic.count(shot, WHITE) == pic.side * pic.side, "the picture starts white and empty")
+        white = lambda shot: pic.count(shot, WHITE) == pic.side * pic.side
+        check(white(s.steady_screenshot(wid, white)), "the picture starts white and empty")
 
+        s.idle(proc)
         s.click_control(wid, *BUTTONS["Система координат"])
-        s.settle(0.3)
+        s.idle(proc)
 
         # A red circle of radius 20 around the centre.
-        command(s, wid, "Окружность", point("50", "50") + [("Радиус", "20")] + intensities("255", "0", "0"))
-        shot = s.screenshot(wid)
+        command(s, proc, wid, "Окружность", point("50", "50") + [("Радиус", "20")] + intensities("255", "0", "0"))
         radius = 0.2 * pic.side
         cx, cy = pic.at(50, 50)
+        shot = s.steady_screenshot(wid, lambda shot: shot.pixel(int(cx + radius), cy) == RED)
         for dx, dy in [(radius, 0), (-radius, 0), (0, radius), (0, -radius), (0.7071 * radius, 0.7071 * radius)]:
             check(shot.pixel(int(cx + dx), int(cy + dy)) == RED, "the circle passes (%+.0f, %+.0f) px" % (dx, dy))
         check(shot.pixel(cx, cy) == WHITE, "the circle is an outline only")
@@ -90,8 +90,8 @@ def main():
 
         # A blue filled box, its corners given the wrong way round, and a
         # decimal comma as the Russian desktop writes it.
-        command(s, wid, "Закрашенный прямоугольник", corners("80", "90", "60,5", "70") + intensities("0", "0", "255"))
-        shot = s.screenshot(wid)
+        command(s, proc, wid, "Закрашенный прямоугольник", corners("80", "90", "60,5", "70") + intensities("0", "0", "255"))
+        shot = s.steady_screenshot(wid, lambda shot: shot.pixel(*pic.at(70, 80)) == BLUE)
         for ux, uy in [(70, 80), (61, 71), (79, 89), (60.5, 80), (80, 70)]:
             check(shot.pixel(*pic.at(ux, uy)) == BLUE, "the filled box covers (%s, %s)" % (ux, uy))
         check(shot.pixel(*pic.at(57, 80)) == WHITE, "the box ends a little beyond x = 60.5")
@@ -100,35 +100,47 @@ def main():
 
         # A coordinate that is no number: the Russian error report, titled
         # with the program's name.
-        command(s, wid, "Точка", point("абв", "10"))
+        command(s, proc, wid, "Точка", point("абв", "10"))
         report = s.window("easel")
-        boxes = [w for w in a11y.windows("easel") if w["name"] == "easel"]
+        # The report's accessible tree may be filled in a little after it shows.
+        deadline = time.time() + 20
+        while True:
+            boxes = [w for w in a11y.windows("easel") if w["name"] == "easel"]
+            texts = a11y.texts(boxes[0]) if len(boxes) == 1 else []
+            message = next((t for t in texts if t.startswith("Ошибка выполнения")), None)
+            if message is not None or time.time() > deadline:
+                break
+            time.sleep(0.2)
         check(len(boxes) == 1, "one error report")
-        texts = a11y.texts(boxes[0])
-        message = next((t for t in texts if t.startswith("Ошибка выполнения")), None)
         check(message is not None, "the report begins «Ошибка выполнения»: %r" % texts)
         check("13" in message and "Несоответствие типов" in message, "it gives number and description: %r" % message)
         check("«абв»" in message, "it quotes the answer that was typed: %r" % message)
+        check(s.has_focus(report), "the report takes the keyboard")
         s.key("Return")
-        check(s.window_gone("easel", 5), "Enter dismisses the report")
-        s.settle(0.5)
+        check(s.window_gone("easel"), "Enter dismisses the report")
+        s.idle(proc)
 
         check(proc.poll() is None, "the program is still running")
         check(s.window(TITLE) == wid, "its form is still shown")
-        shot = s.screenshot(wid)
+        shot = s.steady_screenshot(wid, lambda shot: pic.region(shot) == picture)
         check(pic.region(shot) == picture, "the picture is as it was: the bad command drew nothing and lost nothing")
 
         # Covered by another window and uncovered: the picture stays.
         other = s.start("easel")
-        s.settle(1.0)
+        deadline = time.time() + 30
+        while len(s.xdotool("search", "--onlyvisible", "--name", "^%s$" % TITLE, check=False).split()) < 2:
+            check(time.time() < deadline, "the second editor shows")
+            time.sleep(0.1)
+        s.idle(other)
         other.kill()
         other.wait()
-        s.settle(0.5)
-        check(pic.region(s.screenshot(wid)) == picture, "the picture survives being covered")
+        shot = s.steady_screenshot(wid, lambda shot: pic.region(shot) == picture)
+        check(pic.region(shot) == picture, "the picture survives being covered")
 
         # The editor still takes commands.
-        command(s, wid, "Точка", point("10", "10"))
-        check(s.screenshot(wid).pixel(*pic.at(10, 10)) == RED, "a red point after the error")
+        command(s, proc, wid, "Точка", point("10", "10"))
+        shot = s.steady_screenshot(wid, lambda shot: shot.pixel(*pic.at(10, 10)) == RED)
+        check(shot.pixel(*pic.at(10, 10)) == RED, "a red point after the error")
         check(proc.poll() is None, "the program is still running")
     print("easel e2e: passed")
 

@@ -13,7 +13,7 @@ SCALE = 2
 
 def main():
     with Session(env={"QT_SCALE_FACTOR": str(SCALE)}) as s:
-        s.start("Домики")
+        proc = s.start("Домики")
         f1 = s.window("Form1")
         _, _, w, h = s.geometry(f1)
         check((w, h) == (SCALE * twips(9135), SCALE * twips(5805)),
@@ -35,7 +35,7 @@ def main():
         def run_across(shot, y, x0, x1):
             return [x for x in range(x0, x1) if ink(shot, x, y)]
 
-        s.settle(0.5)
+        s.idle(proc)
         base, mid = row(100), col(120)
         s.click_control(f1, 6600, 960, 2295, 495, SCALE)  # "Крыша" first: the roof alone
         roof = s.steady_screenshot(f1, lambda shot: ink(shot, mid, base))
@@ -60,6 +60,7 @@ def main():
                   "the slope is %s in column %d, not one band 2-3 pixels high" % (thick, x))
 
         right, bottom = col(220), row(20)
+        s.idle(proc)
         s.click_control(f1, 6600, 240, 2295, 495, SCALE)  # "Стена"
         house = s.steady_screenshot(f1, lambda shot: ink(shot, left, bottom))
         middle_y, middle_x = (base + bottom) // 2, (left + right) // 2

@@ -21,22 +21,28 @@ EASEL = [("Система координат", 120, 240, 1695, 495), ("Точк�
 PICPAINT = (2160, 240, 4000, 4000)
 
 
-def focus_walk(s, wid, buttons, keys):
+def focus_walk(s, proc, wid, buttons, keys):
     """Presses the keys one by one and tells, before the first and after each,
     which buttons look different from how they look at rest. A button is at
     rest in most of the pictures, so its commonest look is its rest look, and
     the focused one is the one that differs, whatever the style draws."""
+    def looks(shot):
+        return [shot.region(twips(left), twips(top), twips(left) + twips(width), twips(top) + twips(height))
+                for _, left, top, width, height in buttons]
+
+    check(s.has_focus(wid), "the window takes the keyboard")
+    s.idle(proc)
     shots = [s.steady_screenshot(wid)]
     for k in keys:
         s.key(k)
-        s.settle(0.2)
-        shots.append(s.steady_screenshot(wid))
+        s.idle(proc)
+        # Every key moves the focus, so some button's look changes.
+        shots.append(s.steady_screenshot(wid, lambda shot: looks(shot) != looks(shots[-1])))
     changed = [[] for _ in shots]
-    for caption, left, top, width, height in buttons:
-        x0, y0 = twips(left), twips(top)
-        looks = [shot.region(x0, y0, x0 + twips(width), y0 + twips(height)) for shot in shots]
-        rest = collections.Counter(looks).most_common(1)[0][0]
-        for i, look in enumerate(looks):
+    for b, (caption, left, top, width, height) in enumerate(buttons):
+        looks_of_b = [looks(shot)[b] for shot in shots]
+        rest = collections.Counter(looks_of_b).most_common(1)[0][0]
+        for i, look in enumerate(looks_of_b):
             if look != rest:
                 changed[i].append(caption)
     return changed
@@ -62,11 +68,10 @@ def houses(s):
     proc = s.start("Домики")
     f1 = s.window("Form1")
     _, _, w, h = s.geometry(f1)
-    s.settle(0.5)
 
     keys = ["Tab"] * 5 + ["shift+Tab", "Tab"]
     order = [b[0] for b in FORM1]
-    expect_focus(focus_walk(s, f1, FORM1, keys), order + [order[0], order[-1], order[0]], keys)
+    expect_focus(focus_walk(s, proc, f1, FORM1, keys), order + [order[0], order[-1], order[0]], keys)
 
     # Focus is on "Стена" again: Space presses it.
     wall = [user_pixel(x, y, w, h) for x, y in [(20, 100), (220, 100), (20, 20), (220, 20), (120, 20)]]
@@ -76,22 +81,27 @@ def houses(s):
     check(all(shot.pixel(*p) == BLACK for p in wall), "Space on «Стена» draws the wall")
     check(not ink_near(shot, ridge), "Space on «Стена» draws no roof")
 
+    s.idle(proc)
     s.key("Tab", "Return")  # "Крыша"
     shot = s.steady_screenshot(f1, lambda shot: ink_near(shot, ridge))
     check(ink_near(shot, ridge) and ink_near(shot, user_pixel(70, 125, w, h)), "Enter on «Крыша» draws the roof")
 
+    s.idle(proc)
     s.key("Tab", "space")  # "Показать вторую форму"
     f2 = s.window("Form2")
-    s.settle(0.5)
+    check(s.has_focus(f2), "Form2 takes the keyboard")
+    s.idle(proc)
     _, _, w2, h2 = s.geometry(f2)
     # Two buttons take turns, so here what they do tells which has the focus.
     s.key("Return")  # "Домики", first in tab order
     shot = s.steady_screenshot(f2, lambda shot: ink_near(shot, user_pixel(240, 165, w2, h2)))
     for point in [(30, 75), (105, 150), (240, 165)]:
         check(ink_near(shot, user_pixel(*point, w2, h2)), "Enter on «Домики» draws the ridge at %s on Form2" % (point,))
+    s.idle(proc)
     s.key("Tab", "space")  # "Назад"
     check(s.window_gone("Form2"), "Space on «Назад» hides Form2")
-    s.settle(0.5)
+    check(s.has_focus(f1), "Form1 takes the keyboard back")
+    s.idle(proc)
 
     # Back on Form1, the focus is where it was: on "Показать вторую форму".
     s.key("Tab", "Tab", "KP_Enter")  # "Выход", with the keypad's Enter
@@ -100,24 +110,23 @@ def houses(s):
 
 
 def answer(s, title, keys, text=None):
-    s.window(title)
-    s.settle(0.3)
+    box = s.window(title)
+    check(s.has_focus(box), "the input box «%s» takes the keyboard" % title)
     if text is not None:
         s.type(text)
     s.key(keys)
-    check(s.window_gone(title, 5), "the input box «%s» closes on %s" % (title, keys))
+    check(s.window_gone(title), "the input box «%s» closes on %s" % (title, keys))
 
 
 def easel(s):
-    s.start("easel")
+    proc = s.start("easel")
     f = s.window("Графический редактор")
-    s.settle(0.5)
 
     keys = ["Tab"] * 7
     captions = [b[0] for b in EASEL]
     order = ["Система координат", None, "Линия", "Прямоугольник", "Закрашенный прямоугольник", "Точка", "Окружность"]
     check(sorted(c for c in order if c) == sorted(captions), "every easel button is in the walk")
-    expect_focus(focus_walk(s, f, EASEL, keys), order + [order[0]], keys)
+    expect_focus(focus_walk(s, proc, f, EASEL, keys), order + [order[0]], keys)
 
     left, top, width, height = PICPAINT
     px0, py0 = twips(left) + 2, twips(top) + 2  # inside the picture's frame
@@ -126,7 +135,7 @@ def easel(s):
     check(before.count(BLACK, px0, py0, px0 + side, py0 + side) == 0, "the picture starts white")
 
     s.key("Return")  # "Система координат": x 0..100, y 0..100 upwards
-    s.settle(0.5)
+    s.idle(proc)
     s.key("Tab", "Tab", "space")  # "Линия"
     for title, text in [("Координата X1", "10"), ("Координата Y1", "20"), ("Координата X2", "90"),
                         ("Координата Y2", "80")]:
@@ -139,15 +148,15 @@ def easel(s):
 
     # Escape in the first box of "Точка" still brings up the second. The
     # focus is back on "Линия" once the editor has the keyboard again.
+    s.idle(proc)
     s.focus(f)
-    s.settle(0.3)
     s.key("Tab", "Tab", "Tab", "space")  # "Точка"
     answer(s, "Координата X", "Escape")
     answer(s, "Координата Y", "Escape")
-    s.window("easel")  # empty text is no number: the error report
-    s.settle(0.3)
+    report = s.window("easel")  # empty text is no number: the error report
+    check(s.has_focus(report), "the error report takes the keyboard")
     s.key("Return")
-    check(s.window_gone("easel", 5), "Enter closes the error report")
+    check(s.window_gone("easel"), "Enter closes the error report")
 
 
 def main():

@@ -90,10 +90,12 @@ class Picture:
                 and all(self.ring_at(shot, d) for d in (0, 45, 90, 180, 270, 315)))
 
 
-def watch_run(s, form, picture, timeout, during=None):
+def watch_run(s, proc, form, picture, timeout, during=None):
     """Screenshots until the run is over (its last picture twice in a row);
-    returns the Earth's angles seen and the run's length in seconds."""
-    angles, last, started = [], None, time.time()
+    returns the Earth's angles seen, the run's length in seconds and the
+    processor time the program spent on it (the run's work, whatever else
+    the machine is doing)."""
+    angles, last, started, cpu = [], None, time.time(), s.cpu_seconds(proc)
     while time.time() - started < timeout:
         shot = s.screenshot(form)
         angle = picture.earth_angle(shot)
@@ -104,17 +106,19 @@ def watch_run(s, form, picture, timeout, during=None):
                 during = None
         now = picture.pixels(shot)
         if last == now and picture.is_final(shot):
-            return angles, time.time() - started
+            return angles, time.time() - started, s.cpu_seconds(proc) - cpu
         last = now
     raise AssertionError("the run did not end within %d s" % timeout)
 
 
-def set_speed_one(s, form, scale=1):
-    """Slider at 1 by the keyboard, then "Скорость вращения"."""
+def set_speed_one(s, proc, form, scale=1):
+    """Slider at 1 by the keyboard, then "Скорость вращения". Input made
+    before the program is back in its event loop after a run is dropped."""
+    s.idle(proc)
     s.click_control(form, *SLIDER, scale)
     s.key("Home", "Right")
     s.click_control(form, *SPEED, scale)
-    s.settle()
+    s.idle(proc)
 
 
 def main():
@@ -127,29 +131,37 @@ def main():
               "the form is at %s, not at its stored position and size" % (geometry,))
         plain_blue = lambda shot: len(picture.pixels_of(shot, BLUE)) == picture.width * picture.height
         check(plain_blue(s.steady_screenshot(form, plain_blue)), "the picture is not plain blue at start")
+        s.idle(proc)
 
         # Speed 0: as fast as the drawing goes.
         s.click_control(form, *START)
-        fast_angles, fast = watch_run(s, form, picture, 300)
-        print("speed 0: %.1f s, the Earth seen %d times" % (fast, len(fast_angles)))
+        fast_angles, fast, fast_cpu = watch_run(s, proc, form, picture, 300)
+        print("speed 0: %.1f s (%.1f s of processor), the Earth seen %d times" % (fast, fast_cpu, len(fast_angles)))
 
         # Speed 1, taken by "Скорость вращения": each step waits 100000 counts.
-        set_speed_one(s, form)
+        set_speed_one(s, proc, form)
         s.click_control(form, *START)
-        angles, slow = watch_run(s, form, picture, 600)
-        print("speed 1: %.1f s, the Earth at %s" % (slow, " ".join("%.0f" % a for a in angles)))
-        check(slow > fast, "speed 1 (%.1f s) is not slower than speed 0 (%.1f s)" % (slow, fast))
+        angles, slow, slow_cpu = watch_run(s, proc, form, picture, 600)
+        print("speed 1: %.1f s (%.1f s of processor), the Earth at %s"
+              % (slow, slow_cpu, " ".join("%.0f" % a for a in angles)))
+        # Compared in processor time: on the clock a busy machine can stretch
+        # the fast run beyond the slow one.
+        check(slow_cpu > fast_cpu, "speed 1 (%.1f s of processor) is not slower than speed 0 (%.1f s)"
+              % (slow_cpu, fast_cpu))
         moved = [a for a, b in zip(angles, angles[1:]) if abs((a - b + 180) % 360 - 180) > 2]
         check(len(moved) >= 2, "the Earth did not move between screenshots: %s" % angles)
 
         # "Пуск" clicked again during a run: the run takes no longer than one
         # run, and nothing moves once it is over.
         clicked = []
+        s.idle(proc)
         s.click_control(form, *START)
-        _, again = watch_run(s, form, picture, 600, during=lambda: clicked.append(s.click_control(form, *START)))
-        print("speed 1 with a click during the run: %.1f s" % again)
+        _, again, again_cpu = watch_run(s, proc, form, picture, 600,
+                                        during=lambda: clicked.append(s.click_control(form, *START)))
+        print("speed 1 with a click during the run: %.1f s (%.1f s of processor)" % (again, again_cpu))
         check(clicked, "the Earth was never seen during the run")
-        check(again < 1.5 * slow, "the run took %.1f s, not about %.1f s: a second run?" % (again, slow))
+        check(again_cpu < 1.5 * slow_cpu, "the run took %.1f s of processor, not about %.1f s: a second run?"
+              % (again_cpu, slow_cpu))
         final = picture.pixels(s.screenshot(form))
         watch_until = time.time() + max(2.0, 1.5 * slow)
         while time.time() < watch_until:
@@ -157,8 +169,9 @@ def main():
             time.sleep(0.1)
 
         # A close request during a run: the window stays until the run ends.
+        s.idle(proc)
         s.click_control(form, *START)
-        started = time.time()
+        started, cpu_at_start = time.time(), s.cpu_seconds(proc)
         while picture.earth_angle(s.screenshot(form)) is None:
             check(time.time() - started < 60, "the run did not start")
         s.request_close(form)
@@ -168,10 +181,19 @@ def main():
             seen += picture.earth_angle(s.screenshot(form)) is not None
         check(proc.poll() is None and s.window("Анимация", 1) == form, "the window closed in the middle of the run")
         check(seen, "the Earth stopped moving at the close request")
-        code = wait_exit(proc, timeout=60 + 3 * slow)
-        print("closed %.1f s after the request" % (time.time() - asked))
+        # The processor time it used until it ended, read while it runs.
+        until = time.time() + 60 + 3 * slow
+        cpu = cpu_at_start
+        while proc.poll() is None and time.time() < until:
+            try:
+                cpu = s.cpu_seconds(proc)
+            except OSError:
+                pass
+            time.sleep(0.05)
+        code = wait_exit(proc, timeout=1)
+        print("closed %.1f s after the request, %.1f s of processor into the run" % (time.time() - asked, cpu - cpu_at_start))
         check(code == 0, "the close request ends the program after the run (exit code %r)" % code)
-        check(time.time() - started > 0.5 * slow, "the program ended before the run was over")
+        check(cpu - cpu_at_start > 0.5 * slow_cpu, "the program ended before the run was over")
         check(s.window_gone("Анимация", 2), "no window is left")
 
     # Device pixel ratio 2: during the first run Qt has painted the picture
@@ -184,7 +206,7 @@ def main():
         _, _, w, h = s.geometry(form)
         check((w, h) == (2 * twips(5880), 2 * twips(4755)), "the form is %dx%d device pixels" % (w, h))
         s.steady_screenshot(form, lambda shot: shot.pixel(picture.left + 5, picture.top + 5) == BLUE)
-        set_speed_one(s, form, 2)
+        set_speed_one(s, proc, form, 2)
         s.click_control(form, *START, 2)
         started, earth = time.time(), None
         while earth is None:

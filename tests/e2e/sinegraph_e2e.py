@@ -44,16 +44,19 @@ def main():
         wid = s.window("Form1")
         _, _, w, h = s.geometry(wid)
         check((w, h) == (twips(10035), twips(8205)), "Form1's client area is %dx%d" % (w, h))
-        s.settle(0.5)
+        s.idle(proc)
         pic = Picture()
-        check(pic.ink(s.screenshot(wid), 0, 0, pic.width, pic.height) == 0, "the picture starts empty")
+        check(pic.ink(s.steady_screenshot(wid), 0, 0, pic.width, pic.height) == 0, "the picture starts empty")
 
         s.click_control(wid, *GRAPH)
-        s.settle(1.5)
-        shot = s.screenshot(wid)
+        s.idle(proc)
+        axis_row, axis_column = pic.row(0), pic.column(0)
+        # The last of the curve, at the right edge, and the axes drawn.
+        drawn = lambda shot: (shot.pixel(*pic.at(9.99, math.sin(9.99))) == BLACK
+                              and pic.ink(shot, 0, axis_row, pic.width, axis_row + 1) == pic.width)
+        shot = s.steady_screenshot(wid, drawn)
 
         # Both axes through the origin, the whole width and height.
-        axis_row, axis_column = pic.row(0), pic.column(0)
         check(pic.ink(shot, 0, axis_row, pic.width, axis_row + 1) == pic.width, "the x axis runs across")
         check(pic.ink(shot, axis_column, 0, axis_column + 1, pic.height) == pic.height, "the y axis runs down")
 
@@ -74,8 +77,9 @@ def main():
 
         picture = pic.region(shot)
         s.click_control(wid, *GRAPH)
+        s.idle(proc)
         s.settle(1.5)
-        check(pic.region(s.screenshot(wid)) == picture, "a second click leaves the picture as it was")
+        check(pic.region(s.steady_screenshot(wid)) == picture, "a second click leaves the picture as it was")
 
         s.click_control(wid, *EXIT)
         code = wait_exit(proc)

@@ -224,11 +224,20 @@ def main():
                 skip("Qt's wayland platform plugin is not there (Debian: qt6-wayland): " + out)
             raise AssertionError("Домики ended on Wayland (exit %d): %s" % (proc.returncode, out))
 
-        # The form on the output: everything that is not the background.
-        before = weston.screenshot()
-        window = bounds({(x, y) for y in range(0, before.height, 2) for x in range(0, before.width, 2)
-                         if before.pixel(x, y) != BACKGROUND})
+        # The form on the output: everything that is not the background, once
+        # the compositor shows all of it and two screenshots in a row agree
+        # (a busy machine shows the form a while after its buttons exist).
         w, h = twips(9135), twips(5805)
+        deadline, last = time.time() + 20, None
+        while True:
+            before = weston.screenshot()
+            window = bounds({(x, y) for y in range(0, before.height, 2) for x in range(0, before.width, 2)
+                             if before.pixel(x, y) != BACKGROUND} or {(0, 0)})
+            whole = window[2] - window[0] >= w - 2 and window[3] - window[1] >= h - 2
+            if (whole and last == before.data) or time.time() > deadline:
+                break
+            last = before.data
+            time.sleep(0.2)
         check(window[2] - window[0] >= w - 2 and window[3] - window[1] >= h - 2,
               "the form on the output is %s, smaller than its client area %dx%d" % (window, w, h))
         captions = inked(before)  # the buttons' captions are black too
