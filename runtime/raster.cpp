@@ -61,12 +61,6 @@ inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
     dirty_.include(first, last, y);
 }
 
-void Raster::fill(uint32_t color)
-{
-    for (int y = 0; y < height_; ++y)
-        span(y, 0, width_ - 1, color);
-}
-
 void Raster::fillDisk(double cx, double cy, double r, uint32_t color)
 {
     fillRing(cx, cy, -1, r, color);

@@ -51,7 +51,6 @@ public:
     void fillRect(double x0, double y0, double x1, double y1, uint32_t color);
     // The band `width` pixels thick around the rectangle of pixels x0..x1 × y0..y1.
     void strokeRect(double x0, double y0, double x1, double y1, int width, uint32_t color);
-    void fill(uint32_t color);
 
     // Notes every stretch of pixels that the figures set, changed or not,
     // in order, in log (none while it is null): what a screen needs to

@@ -23,22 +23,15 @@ struct Frame {
     QRect whiteBounds;
 };
 
-class FrameRecorder : public QObject {
+class FrameRecorder : public PaintWatcher {
 public:
-    FrameRecorder(Form1& form, rt::PictureBox& picture) : form_(form), picture_(picture)
-    {
-        picture.canvas().installEventFilter(this);
-    }
-    ~FrameRecorder() override { picture_.canvas().removeEventFilter(this); }
+    FrameRecorder(Form1& form, rt::PictureBox& picture) : PaintWatcher(picture), form_(form) {}
     std::vector<Frame> frames;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    void onPaint(const QImage& img) override
     {
-        if (event->type() != QEvent::Paint)
-            return false;
         Frame f{form_.circleX, form_.delayCount};
-        const QImage& img = rt::testing::picture(picture_);
         for (int y = 0; y < img.height(); ++y)
             for (int x = 0; x < img.width(); ++x)
                 if ((img.pixel(x, y) | 0xFF000000u) == rt::testing::rgb(rt::White)) {
@@ -46,12 +39,10 @@ protected:
                     f.whiteBounds |= QRect(x, y, 1, 1);
                 }
         frames.push_back(f);
-        return false;
     }
 
 private:
     Form1& form_;
-    rt::PictureBox& picture_;
 };
 
 void expectTwentyOneRings(const std::vector<GraphicsCall>& calls)

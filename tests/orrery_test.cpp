@@ -40,22 +40,17 @@ struct Frame {
     int cyan;
 };
 
-class FrameRecorder : public QObject {
+class FrameRecorder : public PaintWatcher {
 public:
     explicit FrameRecorder(rt::PictureBox& picture)
-        : picture_(picture), inside_(pixelOf(picture, -5, -2)), sun_(pixelOf(picture, 0, 0))
+        : PaintWatcher(picture), picture_(picture), inside_(pixelOf(picture, -5, -2)), sun_(pixelOf(picture, 0, 0))
     {
-        picture.canvas().installEventFilter(this);
     }
-    ~FrameRecorder() override { picture_.canvas().removeEventFilter(this); }
     std::vector<Frame> frames;
 
 protected:
-    bool eventFilter(QObject*, QEvent* event) override
+    void onPaint(const QImage& img) override
     {
-        if (event->type() != QEvent::Paint)
-            return false;
-        const QImage& img = rt::testing::picture(picture_);
         Frame f{img.pixel(inside_) | 0xFF000000u, img.pixel(sun_) | 0xFF000000u, 0};
         const rt::Point e = earthAt(int(frames.size() / 4) + 1);
         const QRect around = QRect(pixelOf(picture_, e.x - 1.3, e.y + 1.3), pixelOf(picture_, e.x + 1.3, e.y - 1.3))
@@ -64,7 +59,6 @@ protected:
             for (int x = around.left(); x <= around.right(); ++x)
                 f.cyan += (img.pixel(x, y) | 0xFF000000u) == rt::testing::rgb(rt::Cyan);
         frames.push_back(f);
-        return false;
     }
 
 private:

@@ -6,7 +6,7 @@ import time
 
 from e2elib import Session, check, twips, wait_exit
 
-WHITE = b"\xff\xff\xff"
+WHITE = (255, 255, 255)
 START = (480, 5280, 2775, 735)  # "Пуск"
 EXIT = (5760, 5280, 2655, 855)  # "Выход"
 BORDER = 2  # the picture box's sunken frame
@@ -17,16 +17,7 @@ UNIT = WIDTH / 20.0  # pixels per x unit: the ring's radius
 
 def white_pixels(shot):
     """(x, y) of the white pixels in the picture."""
-    found = []
-    for y in range(HEIGHT):
-        row_start = ((TOP + y) * shot.width + LEFT) * 3
-        row = shot.data[row_start:row_start + WIDTH * 3]
-        i = row.find(WHITE)
-        while i >= 0:
-            if i % 3 == 0:
-                found.append((i // 3, y))
-            i = row.find(WHITE, i + 1)
-    return found
+    return shot.positions(WHITE, LEFT, TOP, WIDTH, HEIGHT)
 
 
 def ring_place(shot):

@@ -47,6 +47,19 @@ class Image:
                     n += 1
         return n
 
+    def positions(self, rgb, left, top, width, height):
+        """(x, y) relative to (left, top) of the pixels of colour rgb in that rectangle."""
+        target, found = bytes(rgb), []
+        for y in range(height):
+            start = ((top + y) * self.width + left) * 3
+            row = self.data[start:start + width * 3]
+            i = row.find(target)
+            while i >= 0:
+                if i % 3 == 0:
+                    found.append((i // 3, y))
+                i = row.find(target, i + 1)
+        return found
+
     def region(self, x0, y0, x1, y1):
         """The packed RGB bytes of [x0, x1) x [y0, y1), to compare two looks of one area."""
         return b"".join(self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1))

@@ -30,16 +30,7 @@ class Picture:
 
     def pixels_of(self, shot, rgb):
         """(x, y) of the picture's pixels of this colour."""
-        target, found = bytes(rgb), []
-        for y in range(self.height):
-            start = ((self.top + y) * shot.width + self.left) * 3
-            row = shot.data[start:start + self.width * 3]
-            i = row.find(target)
-            while i >= 0:
-                if i % 3 == 0:
-                    found.append((i // 3, y))
-                i = row.find(target, i + 1)
-        return found
+        return shot.positions(rgb, self.left, self.top, self.width, self.height)
 
     def pixels(self, shot):
         """The picture's pixels, to compare two screenshots."""
