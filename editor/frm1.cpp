@@ -10,7 +10,7 @@ const Layout<frm1> frm1::layout = {
     {"cmdLineB",  kind::commandButton, "Прямоугольник",             120,  2400, 1695, 495,  {.tabIndex = 3}, &frm1::cmdLineB_Click},
     {"cmdLineBF", kind::commandButton, "Закрашенный прямоугольник", 120,  3120, 1695, 495,  {.tabIndex = 4}, &frm1::cmdLineBF_Click},
     {"cmdCircle", kind::commandButton, "Окружность",                120,  3840, 1695, 495,  {.tabIndex = 6}, &frm1::cmdCircle_Click},
-    {"picPaint",  kind::pictureBox,    nullptr,                     2160, 240,  4000, 4000,
+    {"picPaint",  kind::pictureBox,    "",                          2160, 240,  4000, 4000,
      {.backColor = White, .drawWidth = 5, .scale = DesignScale{0, 0, 1.1287498, 1}, .tabIndex = 1,
       .retention = Retention::Kept}}, // an editor's picture survives being covered or minimised
 };
@@ -37,7 +37,7 @@ void frm1::cmdLine_Click()
     askCorners();
     colorNumber = leadingNumber(InputBox("Введите цвет", "Цвет"));
 
-    const Color color = paletteColor(toInteger(colorNumber));
+    const Color color = paletteColor(toInt16(colorNumber));
     const auto [from, to] = corners();
     picPaint.Line(from, to, color);
 }
@@ -100,8 +100,8 @@ void frm1::askIntensities()
 // red + 256 × green + 65536 × blue; green is rounded before red.
 Color frm1::intensityColor() const
 {
-    const int16_t g = toInteger(green);
-    const int16_t r = toInteger(red);
+    const int16_t g = toInt16(green);
+    const int16_t r = toInt16(red);
     return mixRgb(r, g, blue);
 }
 

@@ -141,9 +141,9 @@ void checkNumber(double d)
         require(std::fabs(d) > FLT_MAX ? std::fabs(single) == FLT_MAX : single == float(d),
                 "a double converts to its nearest single");
 
-    checkRounding<int16_t>(d, -32768, 32767, [](double x) { return toInteger(x); });
+    checkRounding<int16_t>(d, -32768, 32767, [](double x) { return toInt16(x); });
     checkRounding<uint8_t>(d, 0, 255, [](double x) { return toByte(x); });
-    checkRounding<int32_t>(d, -2147483648.0, 2147483647.0, [](double x) { return toLong(x); });
+    checkRounding<int32_t>(d, -2147483648.0, 2147483647.0, [](double x) { return toInt32(x); });
 
     // The text that Print writes reads back as nearly the same number.
     const std::string shown = Variant(d).toText();

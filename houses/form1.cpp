@@ -6,7 +6,7 @@
 using namespace rt;
 
 const Layout<Form1> Form1::layout = {
-    {"Form1",    kind::form,          "Form1",                 60,   345,  9135, 5805, {.startUpPosition = StartUpPosition::WindowsDefault}},
+    {"Form1",    kind::form,          "Form1",                 60,   345,  9135, 5805, {.startUpPosition = StartUpPosition::ByDesktop}},
     {"Command1", kind::commandButton, "Стена",                 6600, 240,  2295, 495,  {.tabIndex = 0}, &Form1::Command1_Click},
     {"Command2", kind::commandButton, "Крыша",                 6600, 960,  2295, 495,  {.tabIndex = 1}, &Form1::Command2_Click},
     {"Command3", kind::commandButton, "Показать вторую форму", 6600, 1800, 2295, 495,  {.tabIndex = 2}, &Form1::Command3_Click},

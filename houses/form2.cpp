@@ -5,7 +5,7 @@
 using namespace rt;
 
 const Layout<Form2> Form2::layout = {
-    {"Form2",    kind::form,          "Form2",  60,   345,  9060, 6180, {.startUpPosition = StartUpPosition::WindowsDefault}},
+    {"Form2",    kind::form,          "Form2",  60,   345,  9060, 6180, {.startUpPosition = StartUpPosition::ByDesktop}},
     {"Command1", kind::commandButton, "Домики", 6360, 5280, 2655, 615,  {.tabIndex = 0}, &Form2::Command1_Click},
     {"Command2", kind::commandButton, "Назад",  3480, 5400, 2535, 495,  {.tabIndex = 1}, &Form2::Command2_Click},
 };
@@ -16,9 +16,9 @@ void Form2::Command1_Click()
 {
     Scale({0, 170}, {350, 0});
     Form1& main = form<Form1>();
-    main.Домик2(int16_t(10), int16_t(50), int16_t(50), 10);
-    main.Домик2(int16_t(60), int16_t(150), int16_t(100), 40);
-    main.Домик2(int16_t(160), int16_t(320), int16_t(110), 50); // 10 units taller than on Form3
+    main.Домик2(10, 50, 50, 10);
+    main.Домик2(60, 150, 100, 40);
+    main.Домик2(160, 320, 110, 50); // 10 units taller than on Form3
 }
 
 void Form2::Command2_Click()

@@ -6,7 +6,7 @@
 using namespace rt;
 
 const Layout<Form3> Form3::layout = {
-    {"Form3",    kind::form,          "Form3",  60,   345,  8880, 6045, {.startUpPosition = StartUpPosition::WindowsDefault}},
+    {"Form3",    kind::form,          "Form3",  60,   345,  8880, 6045, {.startUpPosition = StartUpPosition::ByDesktop}},
     {"Command1", kind::commandButton, "Домики", 6360, 4920, 2535, 735,  {.tabIndex = 0}, &Form3::Command1_Click},
     {"Command2", kind::commandButton, "Назад",  2520, 5040, 1575, 615,  {.tabIndex = 1}, &Form3::Command2_Click},
     {"Command3", kind::commandButton, "Выход",  4320, 5040, 1815, 615,  {.tabIndex = 2}, &Form3::Command3_Click},
@@ -17,9 +17,9 @@ Form3::Form3() : Form(this, layout) {}
 void Form3::Command1_Click()
 {
     Scale({0, 170}, {350, 0});
-    Домик(int16_t(10), int16_t(50), int16_t(50), 10);
-    Домик(int16_t(60), int16_t(150), int16_t(100), 40);
-    Домик(int16_t(160), int16_t(320), int16_t(100), 50);
+    Домик(10, 50, 50, 10);
+    Домик(60, 150, 100, 40);
+    Домик(160, 320, 100, 50);
 }
 
 void Form3::Command2_Click()

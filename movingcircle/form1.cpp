@@ -4,9 +4,9 @@ using namespace rt;
 
 const Layout<Form1> Form1::layout = {
     {"Form1",    kind::form,          "Form1", 60,   450,  9360, 6705,
-     {.backColor = SystemColor::ToolTipBackground, .foreColor = SystemColor::ToolTipBackground,
-      .fillColor = White, .startUpPosition = StartUpPosition::WindowsDefault}},
-    {"Picture1", kind::pictureBox,    "",      960,  360,  6975, 3255, {.backColor = SystemColor::WindowText, .tabIndex = 0}},
+     {.backColor = DesktopColor::ToolTip, .foreColor = DesktopColor::ToolTip,
+      .fillColor = White, .startUpPosition = StartUpPosition::ByDesktop}},
+    {"Picture1", kind::pictureBox,    "",      960,  360,  6975, 3255, {.backColor = DesktopColor::WindowText, .tabIndex = 0}},
     {"Command1", kind::commandButton, "Пуск",  480,  5280, 2775, 735,  {.tabIndex = 1}, &Form1::Command1_Click},
     {"Command2", kind::commandButton, "Выход", 5760, 5280, 2655, 855,  {.tabIndex = 2}, &Form1::Command2_Click},
 };

@@ -1,4 +1,3 @@
 #include "form1.h"
-#include "program.h"
 
 int main(int argc, char** argv) { return rt::run<Form1>(argc, argv, "drift"); }

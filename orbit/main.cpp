@@ -1,4 +1,3 @@
 #include "frm1.h"
-#include "program.h"
 
 int main(int argc, char** argv) { return rt::run<frm1>(argc, argv, "orrery"); }

@@ -3,8 +3,8 @@
 using namespace rt;
 
 const Layout<Form1> Form1::layout = {
-    {"Form1",    kind::form,          "Form1",  60,   345,  10035, 8205, {.startUpPosition = StartUpPosition::WindowsDefault}},
-    {"Picture1", kind::pictureBox,    nullptr,  1080, 1080, 7575,  4695, {.tabIndex = 0}},
+    {"Form1",    kind::form,          "Form1",  60,   345,  10035, 8205, {.startUpPosition = StartUpPosition::ByDesktop}},
+    {"Picture1", kind::pictureBox,    "",       1080, 1080, 7575,  4695, {.tabIndex = 0}},
     {"Command1", kind::commandButton, "График", 840,  6120, 3975,  975,  {.tabIndex = 1}, &Form1::Command1_Click},
     {"Command2", kind::commandButton, "Выход",  6360, 6360, 2655,  975,  {.tabIndex = 2}, &Form1::Command2_Click},
 };

@@ -75,12 +75,12 @@ TEST_F(DriftTest, FormCarriesItsLayoutAndColours)
     Form1& f = rt::form<Form1>();
     f.Show();
     EXPECT_EQ(f.caption(), "Form1");
-    EXPECT_EQ(f.BackColor(), rt::SystemColor::ToolTipBackground);
-    EXPECT_EQ(f.ForeColor(), rt::SystemColor::ToolTipBackground);
+    EXPECT_EQ(f.BackColor(), rt::DesktopColor::ToolTip);
+    EXPECT_EQ(f.ForeColor(), rt::DesktopColor::ToolTip);
     EXPECT_EQ(f.FillColor(), rt::White);
     rt::PictureBox& picture = f.picture("Picture1");
-    EXPECT_EQ(picture.BackColor(), rt::SystemColor::WindowText);
-    EXPECT_EQ(picture.fillStyle(), rt::FillStyle::Transparent);
+    EXPECT_EQ(picture.BackColor(), rt::DesktopColor::WindowText);
+    EXPECT_EQ(picture.FillStyle(), rt::FillStyle::Transparent);
     EXPECT_EQ(f.button("Command1").caption(), "Пуск");
     EXPECT_EQ(f.button("Command2").caption(), "Выход");
     EXPECT_EQ(picture.widget()->geometry(), QRect(64, 24, 465, 217)); // 960, 360, 6975, 3255 twips

@@ -409,7 +409,7 @@ TEST_F(EaselTest, FormIsBuiltFromItsLayout)
         EXPECT_EQ(f().button(name).caption(), caption);
     EXPECT_EQ(pic().BackColor(), rt::White);
     EXPECT_EQ(pic().DrawWidth(), 5);
-    EXPECT_EQ(pic().fillStyle(), rt::FillStyle::Transparent);
+    EXPECT_EQ(pic().FillStyle(), rt::FillStyle::Transparent);
     const rt::ScaleRect s = pic().scale();
     EXPECT_EQ(std::tuple(s.left, s.top, s.width, s.height, s.twips), std::tuple(0.0, 0.0, 1.1287498, 1.0, false));
     EXPECT_EQ(count(rt::White), side() * side());

@@ -79,7 +79,7 @@ TEST_F(OrreryTest, FormSliderAndButtonsAsLaidOut)
     EXPECT_EQ(f.window().pos(), QPoint(280, 182)); // its stored position, 4200 × 2730 twips
     rt::PictureBox& picture = f.picture("picAnim");
     EXPECT_EQ(picture.BackColor(), rt::Blue);
-    EXPECT_EQ(picture.fillStyle(), rt::FillStyle::Solid);
+    EXPECT_EQ(picture.FillStyle(), rt::FillStyle::Solid);
     EXPECT_EQ(picture.FillColor(), rt::Black);
     EXPECT_EQ(f.button("cmdSld").caption(), "Скорость вращения");
     EXPECT_EQ(f.button("cmdStart").caption(), "Пуск");

@@ -53,7 +53,7 @@ TEST_F(SineGraphTest, FormIsBuiltFromItsLayout)
     EXPECT_EQ(f().button("Command2").caption(), "Выход");
     EXPECT_EQ(rt::testing::picture(pic()).size(), QSize(505 - 4, 313 - 4)); // inside its frame
     EXPECT_EQ(pic().DrawWidth(), 1);
-    EXPECT_EQ(pic().fillStyle(), rt::FillStyle::Transparent);
+    EXPECT_EQ(pic().FillStyle(), rt::FillStyle::Transparent);
 }
 
 TEST_F(SineGraphTest, OneClickDrawsCurveAxesAndLabelsInThisOrder)

@@ -260,7 +260,7 @@ TEST_F(SurfaceTest, HidingLosesTheDrawingUnlessTheSurfaceKeepsIt)
 
 TEST_F(SurfaceTest, SystemColoursComeFromTheDesktopPalette)
 {
-    pic().PSet({10, 10}, SystemColor::ToolTipBackground);
+    pic().PSet({10, 10}, DesktopColor::ToolTip);
     EXPECT_EQ(pixel(pic(), 10, 10), pic().canvas().palette().color(QPalette::ToolTipBase).rgb() | 0xFF000000u);
     EXPECT_EQ(rgb(Color{0x0000FF}), red);
 }

@@ -282,9 +282,9 @@ TEST(RoundingToIntegers, ToIntegerRoundsHalvesToEvenInside16Bits)
         {32767, 32767}, {32767.4, 32767}, {32766.5, 32766}, {-32768, -32768}, {-32768.5, -32768},
         {-32767.5, -32768}};
     for (auto [d, want] : rounds)
-        EXPECT_EQ(toInteger(d), want) << d;
+        EXPECT_EQ(toInt16(d), want) << d;
     for (double bad : {32767.5, 32768.0, -32768.6, -32769.5, 1e39, -1e300, inf, -inf, std::nan("")})
-        EXPECT_EQ(errorOf([&] { toInteger(bad); }), overflow) << bad;
+        EXPECT_EQ(errorOf([&] { toInt16(bad); }), overflow) << bad;
 }
 
 TEST(RoundingToIntegers, ToByteRoundsHalvesToEvenInside0To255)
@@ -299,24 +299,24 @@ TEST(RoundingToIntegers, ToByteRoundsHalvesToEvenInside0To255)
 
 TEST(RoundingToIntegers, ToLongRoundsHalvesToEvenInside32Bits)
 {
-    EXPECT_EQ(toLong(2147483646.5), 2147483646);
-    EXPECT_EQ(toLong(2147483647.0), 2147483647);
-    EXPECT_EQ(toLong(-2147483648.5), INT32_MIN);
-    EXPECT_EQ(toLong(-3.5), -4);
+    EXPECT_EQ(toInt32(2147483646.5), 2147483646);
+    EXPECT_EQ(toInt32(2147483647.0), 2147483647);
+    EXPECT_EQ(toInt32(-2147483648.5), INT32_MIN);
+    EXPECT_EQ(toInt32(-3.5), -4);
     for (double bad : {2147483647.5, -2147483649.0, 1e19, inf, std::nan("")})
-        EXPECT_EQ(errorOf([&] { toLong(bad); }), overflow) << bad;
+        EXPECT_EQ(errorOf([&] { toInt32(bad); }), overflow) << bad;
 }
 
 TEST(RoundingToIntegers, VariantsRoundTheirNumberOrTheirText)
 {
     const NumberLocale saved = desktopLocale();
     setDesktopLocale(ruLocale);
-    EXPECT_EQ(toInteger(Variant("2,5")), 2);
-    EXPECT_EQ(toInteger(Variant(12.5)), 12);
-    EXPECT_EQ(toInteger(Variant()), 0);
+    EXPECT_EQ(toInt16(Variant("2,5")), 2);
+    EXPECT_EQ(toInt16(Variant(12.5)), 12);
+    EXPECT_EQ(toInt16(Variant()), 0);
     EXPECT_EQ(toByte(Variant("255,4")), 255);
-    EXPECT_EQ(errorOf([] { toInteger(Variant("x")); }), mismatch);
-    EXPECT_EQ(errorOf([] { toByte(Variant(int32_t(256))); }), overflow);
+    EXPECT_EQ(errorOf([] { toInt16(Variant("x")); }), mismatch);
+    EXPECT_EQ(errorOf([] { toByte(Variant::int32(256)); }), overflow);
     setDesktopLocale(saved);
 }
 
@@ -368,10 +368,10 @@ TEST(ColourValues, PaletteHasSixteenColoursAndNoMore)
 
 TEST(ColourValues, SystemColoursKeepTheirIndex)
 {
-    EXPECT_EQ(SystemColor::WindowText.value(), 0x80000008u);
-    EXPECT_EQ(SystemColor::ToolTipBackground.value(), 0x80000018u);
-    EXPECT_TRUE(SystemColor::ButtonFace.isSystem());
-    EXPECT_EQ(SystemColor::ButtonFace.systemIndex(), 0x0F);
+    EXPECT_EQ(DesktopColor::WindowText.value(), 0x80000008u);
+    EXPECT_EQ(DesktopColor::ToolTip.value(), 0x80000018u);
+    EXPECT_TRUE(DesktopColor::Button.isSystem());
+    EXPECT_EQ(DesktopColor::Button.systemIndex(), 0x0F);
     EXPECT_FALSE(Color{0x7FFFFFFF}.isSystem());
 }
 
@@ -432,9 +432,9 @@ TEST(RuntimeErrors, DetailQuotesABoundedReadablePartOfTheText)
 
 TEST(VariantValues, ArithmeticWidensAndDividesAsDoubles)
 {
-    EXPECT_EQ(Variant(int16_t(30000)) + Variant(int16_t(30000)), Variant(int32_t(60000)));
+    EXPECT_EQ(Variant(int16_t(30000)) + Variant(int16_t(30000)), Variant::int32(60000));
     EXPECT_EQ(Variant(int16_t(3)) * Variant(int16_t(4)), Variant(int16_t(12)));
-    EXPECT_EQ(Variant(int32_t(INT32_MAX)) + Variant(int16_t(1)), Variant(2147483648.0));
+    EXPECT_EQ(Variant::int32(INT32_MAX) + Variant(int16_t(1)), Variant(2147483648.0));
     EXPECT_EQ(Variant() + Variant(int16_t(1)), Variant(int16_t(1)));
     EXPECT_EQ(Variant(int16_t(7)) / Variant(int16_t(2)), Variant(3.5));
     EXPECT_EQ(errorOf([] { Variant(int16_t(1)) / Variant(); }), 11);

@@ -1,6 +1,6 @@
 // The main of every in-process test binary: a headless Qt application set up
 // as the programs set theirs up, then GoogleTest.
-#include "application.h"
+#include "program.h"
 #include "surface.h"
 
 #include <QApplication>

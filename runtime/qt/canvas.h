@@ -3,8 +3,8 @@
 // device resolution, draws into it and shows the changed pixels at once.
 // Internal to the run time.
 #include "color.h"
+#include "drawing.h"
 #include "raster.h"
-#include "surface.h"
 
 #include <QImage>
 #include <QWidget>
@@ -26,15 +26,12 @@ public:
     QRgb resolve(Color c) const;
     // Empties the image to the background colour and shows it.
     void clear();
-    // Shows the figures drawn since the last present now, before returning:
-    // deviceRect holds the pixels that changed; the spans raster() noted
-    // give the figures whole (without any, the rectangle goes as the image
-    // has it).
+    // Shows the figures drawn since the last present now, before returning
+    // and without taking any input: deviceRect holds the pixels that
+    // changed, the spans raster() noted give the figures whole. On X11 they
+    // go straight to the window (x11push.h); elsewhere, or where that cannot
+    // be done exactly, the canvas repaints the changed pixels at once.
     void present(const PixelRect& deviceRect);
-    // These logical pixels went to the screen past Qt's window copy (its
-    // backing store): it repaints them from the image once events run
-    // again, so that a later expose shows the picture as it is.
-    void shownPast(const QRect& logical);
     Retention retention() const { return retention_; }
     // Called when the window is hidden or minimised.
     void forget();
@@ -46,11 +43,16 @@ protected:
 private:
     void ensureImage();
     QSize deviceSize(double ratio) const;
+    bool pushPastQt(const QRect& deviceRect);
+    // These logical pixels went to the screen past Qt's window copy (its
+    // backing store): it repaints them from the image once events run
+    // again, so that a later expose shows the picture as it is.
+    void shownPast(const QRect& logical);
 
     QImage image_;
     QRect shownPast_; // what shownPast covered since the last paint
     std::vector<PixelSpan> drawn_; // noted by raster(), taken by present()
-    Color background_ = SystemColor::ButtonFace;
+    Color background_ = DesktopColor::Button;
     Retention retention_;
 };
 

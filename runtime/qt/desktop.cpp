@@ -1,14 +1,10 @@
 #include "desktop.h"
 
-#include "lifecycle.h"
-
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QWidget>
-#include <chrono>
-#include <new>
 
 namespace rt {
 
@@ -73,52 +69,6 @@ public:
 
 Desktop* current = nullptr;
 
-// Clicks and key presses that the user made while a long handler held the
-// program are dropped once it returns, so that none of them starts the same
-// work again. Window requests (closing included) still go through.
-class InputDiscarder : public QObject {
-public:
-    bool active = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (active) {
-            switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::Wheel:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::ShortcutOverride:
-                return true;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void dropInputMadeMeanwhile()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    static InputDiscarder* discarder = [] {
-        auto* d = new InputDiscarder;
-        d->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(d);
-        return d;
-    }();
-    discarder->active = true;
-    QGuiApplication::sync(); // takes in everything the window system holds for us
-    discarder->active = false;
-}
-
 } // namespace
 
 Desktop& desktop()
@@ -133,8 +83,6 @@ std::string InputBox(std::string_view prompt, std::string_view title)
 {
     return desktop().inputBox(prompt, title).value_or(std::string());
 }
-
-void End() { throw detail::EndRequest{}; }
 
 std::string errorReportTitle()
 {
@@ -151,32 +99,6 @@ std::string errorReportText(const RuntimeError& error)
     return text;
 }
 
-void dispatch(const std::function<void()>& handler)
-{
-    static int depth = 0;
-    struct Depth {
-        Depth() { ++depth; }
-        ~Depth() { --depth; }
-    };
-    const auto start = std::chrono::steady_clock::now();
-    const auto dialogsBefore = inDialogs;
-    {
-        Depth d;
-        try {
-            handler();
-        } catch (const RuntimeError& e) {
-            desktop().reportError(e); // the handler stops here; the program goes on
-        } catch (const std::bad_alloc&) {
-            desktop().reportError(RuntimeError(ErrorCode::OutOfMemory, ""));
-        } catch (const detail::EndRequest&) {
-            endProgram();
-            return;
-        }
-    }
-    // How long the handler held the program, its dialogs not counted.
-    const auto held = std::chrono::steady_clock::now() - start - (inDialogs - dialogsBefore);
-    if (depth == 0 && !programEnded() && held > std::chrono::milliseconds(150))
-        dropInputMadeMeanwhile();
-}
+std::chrono::steady_clock::duration timeInDialogs() { return inDialogs; }
 
 } // namespace rt

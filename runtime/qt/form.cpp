@@ -1,9 +1,7 @@
 #include "form.h"
 
 #include "canvas.h"
-#include "desktop.h"
 #include "formwindow.h"
-#include "lifecycle.h"
 
 #include <QSlider>
 #include <algorithm>
@@ -36,33 +34,33 @@ void applySurfaceProperties(Surface& s, Canvas& canvas, const Properties& p)
 
 } // namespace
 
-Form::Form(std::vector<ControlSpec> specs) : Form(specs, new FormWindow) {}
+Form::Form(const std::vector<LayoutRow>& rows) : Form(rows, new FormWindow) {}
 
-Form::Form(const std::vector<ControlSpec>& specs, FormWindow* window)
+Form::Form(const std::vector<LayoutRow>& rows, FormWindow* window)
     : Surface(window->canvas()), window_(window)
 {
-    window_->attach(this);
-    build(specs);
-    detail::registerForm(this);
+    window_->onUserClose = [this] { closedByUser(); };
+    window_->onMinimised = [this] { windowHidden(); };
+    build(rows);
 }
 
 Form::~Form()
 {
-    detail::unregisterForm(this);
     controls_.clear();
-    window_->attach(nullptr);
+    window_->onUserClose = nullptr;
+    window_->onMinimised = nullptr;
     delete window_;
 }
 
-void Form::build(const std::vector<ControlSpec>& specs)
+void Form::build(const std::vector<LayoutRow>& rows)
 {
-    if (specs.empty() || specs.front().kind != ControlKind::Form)
+    if (rows.empty() || rows.front().kind != ControlKind::Form)
         throw std::logic_error("a layout table begins with the form's own row");
-    const ControlSpec& f = specs.front();
+    const LayoutRow& f = rows.front();
     window_->setWindowTitle(QString::fromUtf8(f.caption));
     window_->resize(pixels(f.width), pixels(f.height)); // the client area
     window_->canvas()->setGeometry(0, 0, pixels(f.width), pixels(f.height));
-    if (f.other.startUpPosition == StartUpPosition::Manual)
+    if (f.other.startUpPosition == StartUpPosition::Stored)
         window_->move(pixels(f.left), pixels(f.top));
     applySurfaceProperties(*this, *window_->canvas(), f.other);
 
@@ -72,8 +70,8 @@ void Form::build(const std::vector<ControlSpec>& specs)
         QWidget* widget;
     };
     std::vector<Tab> tabs;
-    for (size_t i = 1; i < specs.size(); ++i) {
-        const ControlSpec& c = specs[i];
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const LayoutRow& c = rows[i];
         const QRect geometry(pixels(c.left), pixels(c.top), pixels(c.width), pixels(c.height));
         QWidget* widget = nullptr;
         switch (c.kind) {
@@ -151,7 +149,11 @@ void Form::windowHidden()
             p->canvas().forget();
 }
 
-void Form::userClosed() { detail::formClosedByUser(this); }
+void Form::closeForEnd()
+{
+    window_->closingByProgram = true;
+    window_->hide();
+}
 
 bool Form::isVisible() const { return window_->isVisible(); }
 std::string Form::caption() const { return window_->windowTitle().toStdString(); }

@@ -1,8 +1,8 @@
 #pragma once
 // A colour as the programs write it: one 32-bit value.
 //  - Below 0x80000000 it is 0x00BBGGRR, red in the low byte.
-//  - With the top bit set, the low byte names a desktop system colour,
-//    looked up in the desktop's palette only when something is drawn.
+//  - With the top bit set, the low byte is the index of a colour of the
+//    desktop's scheme, looked up in its palette only when something is drawn.
 #include <cstdint>
 
 namespace rt {
@@ -41,28 +41,14 @@ inline constexpr Color Yellow{0x00FFFF};
 inline constexpr Color Cyan{0xFFFF00};
 inline constexpr Color Magenta{0xFF00FF};
 
-// Desktop system colours (top bit set, index in the low byte).
-namespace SystemColor {
-inline constexpr Color ScrollBar = Color::system(0x00);
-inline constexpr Color Desktop = Color::system(0x01);
-inline constexpr Color ActiveTitleBar = Color::system(0x02);
-inline constexpr Color InactiveTitleBar = Color::system(0x03);
-inline constexpr Color MenuBar = Color::system(0x04);
-inline constexpr Color WindowBackground = Color::system(0x05);
-inline constexpr Color WindowFrame = Color::system(0x06);
-inline constexpr Color MenuText = Color::system(0x07);
-inline constexpr Color WindowText = Color::system(0x08);
-inline constexpr Color TitleBarText = Color::system(0x09);
-inline constexpr Color Highlight = Color::system(0x0D);
-inline constexpr Color HighlightText = Color::system(0x0E);
-inline constexpr Color ButtonFace = Color::system(0x0F);
-inline constexpr Color ButtonShadow = Color::system(0x10);
-inline constexpr Color GrayText = Color::system(0x11);
-inline constexpr Color ButtonText = Color::system(0x12);
-inline constexpr Color ButtonLight = Color::system(0x14);
-inline constexpr Color ButtonDarkShadow = Color::system(0x15);
-inline constexpr Color ToolTipText = Color::system(0x17);
-inline constexpr Color ToolTipBackground = Color::system(0x18);
+// Colours of the desktop's scheme (top bit set, index in the low byte),
+// looked up in the desktop's palette when something is drawn. Only the
+// ones the programs use have names.
+namespace DesktopColor {
+inline constexpr Color WindowText = Color::system(0x08);  // text on a window
+inline constexpr Color Button = Color::system(0x0F);      // a button's face
+inline constexpr Color ButtonText = Color::system(0x12);  // a button's caption
+inline constexpr Color ToolTip = Color::system(0x18);     // a tooltip's background
 }
 
 // The colour of red + 256 × green + 65536 × blue. Components outside 0..255

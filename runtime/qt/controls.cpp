@@ -1,6 +1,6 @@
 #include "controls.h"
 
-#include "desktop.h"
+#include "program.h"
 
 #include <QPushButton>
 #include <QSlider>

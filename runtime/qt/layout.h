@@ -2,7 +2,7 @@
 // A form's layout table: one row for the form, one per control, positions
 // and sizes in twips, as plain data.
 #include "color.h"
-#include "surface.h"
+#include "drawing.h"
 
 #include <optional>
 #include <vector>
@@ -17,8 +17,9 @@ inline constexpr ControlKind pictureBox = ControlKind::PictureBox;
 inline constexpr ControlKind slider = ControlKind::Slider;
 }
 
-// Where a form opens: at its stored position, or where the desktop puts it.
-enum class StartUpPosition { Manual = 0, WindowsDefault = 3 };
+// Where a form opens: at the position its row stores, or where the desktop
+// places it.
+enum class StartUpPosition { Stored, ByDesktop };
 
 struct DesignScale {
     double left = 0, top = 0, width = 1, height = 1;
@@ -36,7 +37,7 @@ struct Properties {
     std::optional<FillStyle> fillStyle;
     std::optional<int> drawWidth;
     std::optional<DesignScale> scale;
-    StartUpPosition startUpPosition = StartUpPosition::Manual;
+    StartUpPosition startUpPosition = StartUpPosition::Stored;
     std::optional<int> tabIndex;  // else the row order
     Retention retention = Retention::Lost;
     SliderSettings sliderSettings = {};

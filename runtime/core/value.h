@@ -30,8 +30,17 @@ public:
     Variant(std::string text) : v_(std::move(text)) {}
     Variant(const char* text) : v_(std::string(text)) {}
     Variant(int16_t n) : v_(n) {}
-    Variant(int32_t n) : v_(n) {}
+    // A whole number is 16-bit when it fits, as a literal such as 10 is,
+    // else 32-bit.
+    Variant(int n) : v_(n >= INT16_MIN && n <= INT16_MAX ? Storage(int16_t(n)) : Storage(int32_t(n))) {}
     Variant(double d) : v_(d) {}
+    // A 32-bit integer whatever its value.
+    static Variant int32(int32_t n)
+    {
+        Variant v;
+        v.v_ = n;
+        return v;
+    }
 
     bool isEmpty() const { return std::holds_alternative<std::monostate>(v_); }
     bool isText() const { return std::holds_alternative<std::string>(v_); }
@@ -79,9 +88,9 @@ inline float toSingle(const char* text) { return toSingle(std::string_view(text)
 inline float toSingle(const std::string& text) { return toSingle(std::string_view(text)); }
 
 // Rounding to the nearest integer, halves to even.
-int16_t toInteger(double d);           // overflow outside −32768..32767
-int16_t toInteger(const Variant& v);
-int32_t toLong(double d);              // overflow outside the 32-bit range
+int16_t toInt16(double d);             // overflow outside −32768..32767
+int16_t toInt16(const Variant& v);
+int32_t toInt32(double d);             // overflow outside the 32-bit range
 uint8_t toByte(double d);              // overflow outside 0..255
 uint8_t toByte(const Variant& v);
 

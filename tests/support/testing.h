@@ -1,7 +1,7 @@
 #pragma once
 // Helpers for tests that drive programs in process: a desktop that answers
 // input boxes from a script and keeps the errors it was asked to report, and
-// read-back of what a surface shows. Never used by the programs.
+// read-back of what a surface shows. Never linked into the programs.
 #include "canvas.h"
 #include "desktop.h"
 #include "surface.h"

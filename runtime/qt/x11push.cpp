@@ -1,11 +1,7 @@
-#include "x11present.h"
-
-#include "canvas.h"
+#include "x11push.h"
 
 #include <QGuiApplication>
-#include <QRegion>
 #include <QSysInfo>
-#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -230,59 +226,24 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
-// The part of the widget that no other widget covers, in the coordinates of
-// host, the native window it is drawn in: clipped by every ancestor up to
-// host, minus its children and the siblings stacked above it at every level.
-QRegion uncovered(const QWidget& widget, const QWidget& host)
-{
-    QRegion region(QRect(widget.mapTo(&host, QPoint(0, 0)), widget.size()));
-    for (const QObject* o : widget.children())
-        if (auto* child = qobject_cast<const QWidget*>(o); child && child->isVisible() && !child->isWindow())
-            region -= QRect(child->mapTo(&host, QPoint(0, 0)), child->size());
-    for (const QWidget* w = &widget; w != &host; w = w->parentWidget()) {
-        const QWidget* parent = w->parentWidget();
-        const QPoint origin = parent->mapTo(&host, QPoint(0, 0));
-        region &= QRect(origin, parent->size());
-        const QObjectList& siblings = parent->children();
-        for (auto it = std::find(siblings.begin(), siblings.end(), w); it != siblings.end(); ++it)
-            if (auto* above = qobject_cast<const QWidget*>(*it);
-                above && above != w && above->isVisible() && !above->isWindow())
-                region -= above->geometry().translated(origin);
-    }
-    return region;
-}
-
 } // namespace
 
-bool pushToX11(Canvas& canvas, const QRect& deviceRect, const std::vector<PixelSpan>& drawn, double ratio)
+bool pushToX11(const X11Target& target, const QImage& image, const QRect& changed,
+               const std::vector<PixelSpan>& drawn)
 {
     X11Link* link = X11Link::current();
     if (!link)
         return false;
-    // Only a whole-number ratio maps image pixels one to one onto screen
-    // pixels the way Qt's own painting of the canvas does.
-    const int k = int(ratio);
-    if (k < 1 || k != ratio)
+    const xcb_window_t window = xcb_window_t(target.window);
+    const X11Link::Target t = link->target(window);
+    if (!t.gc)
         return false;
-    QWidget* host = canvas.internalWinId() ? &canvas : canvas.nativeParentWidget();
-    if (!host || !host->window()->windowHandle() || !host->window()->windowHandle()->isExposed())
-        return false;
-    const xcb_window_t window = xcb_window_t(host->internalWinId());
-    const X11Link::Target target = link->target(window);
-    if (!target.gc)
-        return false;
-
-    const QImage& image = canvas.image();
-    const QPoint origin = canvas.mapTo(host, QPoint(0, 0)) * k;
-    // The spans reach beyond deviceRect, which holds only the pixels that
-    // changed: a figure goes to the screen whole, and so redraws what a
-    // window that covered it took away.
-    const QRect rect = deviceRect & image.rect();
-    const QRect reach = (drawn.empty() ? rect : image.rect()).translated(origin);
-    for (const QRect& logical : uncovered(canvas, *host)) {
-        const QRect part = QRect(logical.topLeft() * k, logical.size() * k) & reach;
+    const QRect rect = changed & image.rect();
+    const QRect reach = (drawn.empty() ? rect : image.rect()).translated(target.origin);
+    for (const QRect& visible : target.visible) {
+        const QRect part = visible & reach;
         if (!part.isEmpty())
-            link->put(window, target, image, drawn, rect, part, origin);
+            link->put(window, t, image, drawn, rect, part, target.origin);
     }
     link->flush();
     return true;

@@ -4,18 +4,20 @@
 #include "canvas.h"
 
 #include <QFrame>
+#include <functional>
 #include <QPushButton>
 #include <QWidget>
 
 namespace rt {
 
-class Form;
-
 class FormWindow : public QWidget {
 public:
     FormWindow();
-    void attach(Form* form) { form_ = form; }
     Canvas* canvas() const { return canvas_; }
+    // What the form does when the user closes the window, and when it is
+    // minimised.
+    std::function<void()> onUserClose;
+    std::function<void()> onMinimised;
     // Set while the run time itself closes the window (End), so that the
     // close is not taken for the user's.
     bool closingByProgram = false;
@@ -26,7 +28,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    Form* form_ = nullptr;
     Canvas* canvas_;
 };
 

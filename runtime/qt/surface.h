@@ -3,6 +3,7 @@
 // coordinates in the system that Scale sets, and what they draw is on the
 // screen when they return.
 #include "color.h"
+#include "drawing.h"
 #include "value.h"
 
 #include <memory>
@@ -12,32 +13,6 @@
 namespace rt {
 
 class Canvas; // the pixels and the window behind a surface
-
-// A point in user coordinates, single precision. Built from any number or
-// variant; a value beyond the single range is an overflow error.
-struct Point {
-    float x = 0, y = 0;
-    Point() = default;
-    template <class X, class Y>
-    Point(const X& px, const Y& py) : x(toSingle(px)), y(toSingle(py)) {}
-};
-
-enum class LineShape { Segment, Box, BoxFilled };
-inline constexpr LineShape Box = LineShape::Box;
-inline constexpr LineShape BoxFilled = LineShape::BoxFilled;
-
-enum class FillStyle { Solid = 0, Transparent = 1 };
-
-// What happens to a drawing when its window is hidden or minimised.
-enum class Retention { Lost, Kept };
-
-// The user coordinate system: the inner area spans [left, left + width]
-// across and [top, top + height] down. Twips is the system in force before
-// any Scale: 1440 units to the inch, origin at the top left.
-struct ScaleRect {
-    double left = 0, top = 0, width = 0, height = 0;
-    bool twips = true;
-};
 
 // One graphics call as the surface received it, for tests to read back.
 struct GraphicsCall {
@@ -77,8 +52,8 @@ public:
     void setBackColor(Color c);
     Color FillColor() const { return fillColor_; }
     void setFillColor(Color c) { fillColor_ = c; }
-    FillStyle fillStyle() const { return fillStyle_; }
-    void setFillStyle(FillStyle s) { fillStyle_ = s; }
+    rt::FillStyle FillStyle() const { return fillStyle_; }
+    void setFillStyle(rt::FillStyle s) { fillStyle_ = s; }
     int DrawWidth() const { return drawWidth_; }
     void setDrawWidth(int w);
     Point currentPosition() const { return current_; }
@@ -105,10 +80,10 @@ private:
 
     Canvas* canvas_;
     ScaleRect scale_;
-    Color foreColor_ = SystemColor::ButtonText;
-    Color backColor_ = SystemColor::ButtonFace;
+    Color foreColor_ = DesktopColor::ButtonText;
+    Color backColor_ = DesktopColor::Button;
     Color fillColor_ = Black;
-    FillStyle fillStyle_ = FillStyle::Transparent;
+    rt::FillStyle fillStyle_ = rt::FillStyle::Transparent;
     int drawWidth_ = 1;
     Point current_;
     std::vector<GraphicsCall> calls_;

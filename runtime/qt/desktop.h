@@ -1,9 +1,9 @@
 #pragma once
-// What a program asks of the desktop: input boxes, the end of the program,
-// and the one place where run-time errors are reported.
+// What a program asks of the desktop: input boxes, and the box in which
+// run-time errors are reported.
 #include "error.h"
 
-#include <functional>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +12,6 @@ namespace rt {
 
 // Asks in a modal box; returns the typed text, or empty text on Cancel.
 std::string InputBox(std::string_view prompt, std::string_view title);
-
-// Ends the program at once: every form closes and the process exits.
-[[noreturn]] void End();
 
 // The desktop behind InputBox and the error report. The real one shows Qt
 // dialogs; tests put a scripted one in its place.
@@ -33,12 +30,8 @@ void setDesktop(Desktop* d); // nullptr restores the real one
 std::string errorReportText(const RuntimeError& error);
 std::string errorReportTitle();
 
-// Runs a handler as the run time runs every Click: a run-time error stops the
-// handler and is reported, the program goes on; End ends the program.
-void dispatch(const std::function<void()>& handler);
-
-// Ends the program from outside a handler.
-void endProgram();
-bool programEnded();
+// How long the user has spent in the desktop's modal dialogs so far: time
+// spent answering, not time a handler held the program.
+std::chrono::steady_clock::duration timeInDialogs();
 
 } // namespace rt

@@ -1,13 +1,9 @@
 #include "testing.h"
 
-#include "lifecycle.h"
+#include "program.h"
 
 #include <QCoreApplication>
 #include <QEvent>
-
-namespace rt::detail {
-void resetEnded();
-}
 
 namespace rt::testing {
 

@@ -1,7 +1,5 @@
 #include "formwindow.h"
 
-#include "form.h"
-
 #include <QCloseEvent>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -16,14 +14,14 @@ FormWindow::FormWindow() : canvas_(new Canvas(this, Retention::Lost))
 void FormWindow::closeEvent(QCloseEvent* event)
 {
     event->accept();
-    if (!closingByProgram && form_)
-        form_->userClosed();
+    if (!closingByProgram && onUserClose)
+        onUserClose();
 }
 
 void FormWindow::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::WindowStateChange && isMinimized() && form_)
-        form_->windowHidden();
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && onMinimised)
+        onMinimised();
     QWidget::changeEvent(event);
 }
 

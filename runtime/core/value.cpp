@@ -259,9 +259,9 @@ float toSingle(const Variant& v)
     return toSingle(v.toDouble());
 }
 
-int16_t toInteger(double d) { return roundTo<int16_t>(d, -32768, 32767, "-32768..32767"); }
-int16_t toInteger(const Variant& v) { return toInteger(v.toDouble()); }
-int32_t toLong(double d) { return roundTo<int32_t>(d, -2147483648.0, 2147483647.0, "32-битного диапазона"); }
+int16_t toInt16(double d) { return roundTo<int16_t>(d, -32768, 32767, "-32768..32767"); }
+int16_t toInt16(const Variant& v) { return toInt16(v.toDouble()); }
+int32_t toInt32(double d) { return roundTo<int32_t>(d, -2147483648.0, 2147483647.0, "32-битного диапазона"); }
 uint8_t toByte(double d) { return roundTo<uint8_t>(d, 0, 255, "0..255"); }
 uint8_t toByte(const Variant& v) { return toByte(v.toDouble()); }
 
@@ -343,7 +343,7 @@ Variant arithmetic(const Variant& a, const Variant& b, WholeOp whole, RealOp rea
         if (isShort(a) && isShort(b) && r >= -32768 && r <= 32767)
             return Variant(int16_t(r));
         if (r >= INT32_MIN && r <= INT32_MAX)
-            return Variant(int32_t(r));
+            return Variant::int32(int32_t(r));
         return Variant(double(r));
     }
     return Variant(real(a.toDouble(), b.toDouble()));

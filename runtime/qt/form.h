@@ -3,6 +3,7 @@
 // with one default instance per form class.
 #include "controls.h"
 #include "layout.h"
+#include "program.h"
 #include "surface.h"
 
 #include <functional>
@@ -15,15 +16,15 @@ namespace rt {
 
 class FormWindow;
 
-class Form : public Surface {
+class Form : public Surface, public LoadedForm {
 public:
     ~Form() override;
 
     // Shows the form and makes it the active window; does not wait.
     void Show();
     // Hides the form; it stays loaded, but what it showed is gone.
-    void Hide();
-    bool isVisible() const;
+    void Hide() override;
+    bool isVisible() const override;
     std::string caption() const;
 
     // Controls by their names in the layout table.
@@ -35,7 +36,8 @@ public:
     FormWindow& window() const { return *window_; }
 
 protected:
-    struct ControlSpec {
+    // A row of the layout table with its Click bound to the form.
+    struct LayoutRow {
         std::string name;
         ControlKind kind;
         std::string caption;
@@ -45,20 +47,19 @@ protected:
     };
 
     template <class F>
-    Form(F* self, const Layout<F>& layout) : Form(specs(self, layout)) {}
+    Form(F* self, const Layout<F>& layout) : Form(rows(self, layout)) {}
 
 private:
-    explicit Form(std::vector<ControlSpec> specs);
-    Form(const std::vector<ControlSpec>& specs, FormWindow* window);
-    void build(const std::vector<ControlSpec>& specs);
-    friend class FormWindow;
+    explicit Form(const std::vector<LayoutRow>& rows);
+    Form(const std::vector<LayoutRow>& rows, FormWindow* window);
+    void build(const std::vector<LayoutRow>& rows);
+    void closeForEnd() override;
     void windowHidden();
-    void userClosed();
 
     template <class F>
-    static std::vector<ControlSpec> specs(F* self, const Layout<F>& layout)
+    static std::vector<LayoutRow> rows(F* self, const Layout<F>& layout)
     {
-        std::vector<ControlSpec> out;
+        std::vector<LayoutRow> out;
         for (const Row<F>& row : layout) {
             std::function<void()> click;
             if (row.onClick)
@@ -78,10 +79,8 @@ private:
 };
 
 namespace detail {
-Form& defaultInstance(std::type_index type, std::unique_ptr<Form> (*make)());
-bool hasDefaultInstance(std::type_index type);
 template <class F>
-std::unique_ptr<Form> makeForm() { return std::make_unique<F>(); }
+std::unique_ptr<LoadedForm> makeForm() { return std::make_unique<F>(); }
 }
 
 // The default instance of form F, created at its first use and anew after
@@ -95,5 +94,19 @@ F& form()
 // Whether F's default instance exists now (it is created by form<F>()).
 template <class F>
 bool isLoaded() { return detail::hasDefaultInstance(typeid(F)); }
+
+// Runs the program: shows the default instance of its startup form F and
+// takes events until the program ends. The build names each program's
+// desktop entry in DRAWING_DESKTOP_ID.
+template <class F>
+int run(int argc, char** argv, const char* programName)
+{
+#ifdef DRAWING_DESKTOP_ID
+    const char* desktopId = DRAWING_DESKTOP_ID;
+#else
+    const char* desktopId = nullptr;
+#endif
+    return run(argc, argv, programName, desktopId, [] { form<F>().Show(); });
+}
 
 } // namespace rt

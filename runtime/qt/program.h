@@ -1,0 +1,58 @@
+#pragma once
+// The program: which forms are loaded, the default instances, running a
+// handler as every Click runs, and the end of the program.
+#include <functional>
+#include <memory>
+#include <typeindex>
+
+class QApplication;
+
+namespace rt {
+
+// What the program knows of a loaded form. Form is the one kind there is.
+class LoadedForm {
+public:
+    virtual ~LoadedForm();
+    virtual bool isVisible() const = 0;
+    virtual void Hide() = 0;
+    // Takes the form off the screen as the program ends; not the user's close.
+    virtual void closeForEnd() = 0;
+
+protected:
+    LoadedForm();
+    // The user closed the form's window: it is unloaded, and when no form
+    // is visible any more the program ends.
+    void closedByUser();
+};
+
+// Runs a handler as the run time runs every Click: a run-time error stops
+// the handler and is reported, the program goes on; End ends the program.
+void dispatch(const std::function<void()>& handler);
+
+// Ends the program from inside a handler: every form closes and the
+// process exits.
+[[noreturn]] void End();
+
+// Ends the program from outside a handler.
+void endProgram();
+bool programEnded();
+
+// Sets up the Qt application the way every program wants it: Russian
+// dialogs, the program's name, no quitting behind the run time's back.
+void prepareApplication(QApplication& app, const char* programName);
+
+// Runs the program: the application, the startup form shown by showStartup,
+// the event loop, and every form unloaded before the application goes.
+int run(int argc, char** argv, const char* programName, const char* desktopId, void (*showStartup)());
+
+namespace detail {
+// The default instance of a form class, made by make at its first use.
+LoadedForm& defaultInstance(std::type_index type, std::unique_ptr<LoadedForm> (*make)());
+bool hasDefaultInstance(std::type_index type);
+// Destroys every form at once; used when the program ends, and by tests.
+void unloadAll();
+// Forgets that the program ended; between tests.
+void resetEnded();
+} // namespace detail
+
+} // namespace rt
