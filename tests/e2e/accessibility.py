@@ -32,7 +32,10 @@ class Accessibility:
             ["dbus-daemon", "--session", "--nofork", "--address=unix:path=%s/session-bus" % session.tmp,
              "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=session.env,
             start_new_session=True)
-        address = self.bus.stdout.readline().decode().strip()
+        # The bus writes its address and nothing more; the pipe is closed
+        # once it is read.
+        with self.bus.stdout:
+            address = self.bus.stdout.readline().decode().strip()
         if not address:
             self.close()
             skip("no session bus")

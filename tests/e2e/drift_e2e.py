@@ -4,7 +4,7 @@ during a run does not start another; "Выход" ends the program."""
 import sys
 import time
 
-from e2elib import Session, check, twips, wait_exit
+from e2elib import Session, check, program, twips, wait_exit
 
 WHITE = (255, 255, 255)
 START = (480, 5280, 2775, 735)  # "Пуск"
@@ -42,8 +42,7 @@ def ring_place(shot):
 
 def main():
     with Session() as s:
-        proc = s.start("drift")
-        form = s.window("Form1")
+        proc, form = s.open("drift")
         _, _, w, h = s.geometry(form)
         check((w, h) == (twips(9360), twips(6705)), "Form1's client area is %dx%d" % (w, h))
         black = lambda shot: shot.pixel(LEFT + WIDTH // 2, TOP + HEIGHT // 2) == (0, 0, 0)
@@ -89,7 +88,7 @@ def main():
         s.click_control(form, *EXIT)
         code = wait_exit(proc)
         check(code == 0, "Выход ends the program (exit code %r)" % code)
-        check(s.window_gone("Form1", 2), "no window is left")
+        check(s.window_gone(program("drift").window, 2), "no window is left")
     print("drift e2e: passed")
 
 

@@ -1,5 +1,6 @@
 """Driving the real programs as a person would: a private Xvfb display,
 xdotool for the mouse and the keyboard, screenshots read back as pixels."""
+import collections
 import ctypes
 import ctypes.util
 import itertools
@@ -11,7 +12,39 @@ import tempfile
 import time
 
 SKIP = 77
-BIN = os.environ.get("DRAWING_BIN") or os.path.join(os.path.dirname(__file__), "..", "..", "build", "bin")
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+BIN = os.environ.get("DRAWING_BIN") or os.path.join(ROOT, "build", "bin")
+
+# A line of programs.txt: the program's folder, its CMake target, its
+# executable and the caption of the window it opens with.
+Program = collections.namedtuple("Program", "folder target executable window")
+
+
+def read_programs(path=os.path.join(ROOT, "programs.txt")):
+    """The programs of programs.txt, in its order."""
+    found = []
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            fields = line.split(None, 3)
+            if not fields or fields[0].startswith("#"):
+                continue
+            if len(fields) < 4:
+                raise ValueError("%s: not folder, target, executable and window caption: %r" % (path, line))
+            found.append(Program(*fields[:3], fields[3].strip()))
+    return found
+
+
+PROGRAMS = {p.target: p for p in read_programs()}
+
+
+def program(target):
+    """The program of programs.txt with this target."""
+    return PROGRAMS[target]
+
+
+def built(target):
+    """Whether the program's executable is in BIN."""
+    return os.path.exists(os.path.join(BIN, program(target).executable))
 
 
 def skip(reason):
@@ -99,8 +132,13 @@ class Session:
                 skip(tool + " is not installed")
         self.tmp = tempfile.mkdtemp(prefix="e2e-")
         r, w = os.pipe()
+        # -noreset: the server never starts itself afresh when its last
+        # client leaves. Without it, on a busy machine, a program is now and
+        # then turned away ("could not connect to display") while the server
+        # is alive and takes the next connection.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp",
+             "-noreset"],
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
@@ -135,16 +173,39 @@ class Session:
         self.xvfb.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def start(self, program, env=None):
-        path = os.path.join(BIN, program)
+    def start(self, executable, env=None):
+        """Starts an executable from BIN. What it writes goes to a file of
+        the session, read back by output(): a pipe nobody reads would stop
+        a program that writes much once the pipe is full."""
+        path = os.path.join(BIN, executable)
         if not os.path.exists(path):
             raise FileNotFoundError(path)
         e = dict(self.env)
         if env:
             e.update(env)
-        p = subprocess.Popen([path], env=e, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        log = os.path.join(self.tmp, "%s-%d.out" % (executable, len(self.procs)))
+        with open(log, "wb") as out:
+            p = subprocess.Popen([path], env=e, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        p.log = log
         self.procs.append(p)
         return p
+
+    def open(self, target, env=None, timeout=30):
+        """Starts the program of programs.txt with this target and waits for
+        the window it opens with: (the process, that window's id)."""
+        p = program(target)
+        proc = self.start(p.executable, env)
+        try:
+            return proc, self.window(p.window, timeout)
+        except TimeoutError as e:
+            state = "running" if proc.poll() is None else "ended with %d" % proc.returncode
+            raise TimeoutError("%s: %s (the program is %s; its output: %r)"
+                               % (p.executable, e, state, self.output(proc))) from None
+
+    def output(self, proc):
+        """What a started program has written so far, stdout and stderr."""
+        with open(proc.log, "rb") as f:
+            return f.read().decode("utf-8", "replace")
 
     def run(self, *args, check=True):
         return subprocess.run(list(args), env=self.env, check=check, stdout=subprocess.PIPE,
@@ -218,6 +279,7 @@ class Session:
         far has been handled, and a handler that ran long has had its
         clicks-made-meanwhile dropped, so input sent now is taken. False when
         it is still busy at the timeout and must is False."""
+        waits = poll_syscalls(proc)
         task = "/proc/%d/task/%d/" % (proc.pid, proc.pid)
         deadline = time.time() + timeout
         since, last = None, None
@@ -227,7 +289,7 @@ class Session:
                 with open(task + "stat") as f:
                     asleep = f.read().rsplit(")", 1)[1].split()[0] == "S"
                 with open(task + "syscall") as f:
-                    waiting = asleep and f.read().split()[0] in ("7", "271")
+                    waiting = asleep and f.read().split()[0] in waits
                 with open(task + "schedstat") as f:
                     ran = f.read().split()[0]
             except (OSError, IndexError):
@@ -338,6 +400,28 @@ class Session:
         x.XSendEvent(display, wid, 0, 0, ctypes.byref(event))
         x.XFlush(display)
         x.XCloseDisplay(display)
+
+
+# The numbers /proc/<pid>/syscall gives poll and ppoll, by the ELF machine
+# of the program: they are the architecture's own. Only x86-64's are known
+# here.
+EM_X86_64 = 62
+POLL_SYSCALLS = {EM_X86_64: ("7", "271")}
+
+
+def poll_syscalls(proc):
+    """The system call numbers of poll and ppoll for the running program;
+    skips the test when its architecture is not one whose numbers are known."""
+    try:
+        with open("/proc/%d/exe" % proc.pid, "rb") as f:
+            header = f.read(20)
+    except OSError:
+        return ()  # gone: idle() finds that out
+    machine = int.from_bytes(header[18:20], "little" if header[5:6] == b"\x01" else "big")
+    if header[:4] != b"\x7fELF" or machine not in POLL_SYSCALLS:
+        skip("whether a program waits in its event loop is read from its system call numbers, "
+             "known here for x86-64 only (this program's ELF machine is %d)" % machine)
+    return POLL_SYSCALLS[machine]
 
 
 def _xlib():

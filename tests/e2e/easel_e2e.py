@@ -6,9 +6,12 @@ import sys
 import time
 
 from accessibility import Accessibility
-from e2elib import Session, check, twips
+from e2elib import Session, check, program, twips
 
-TITLE = "Графический редактор"
+EASEL = program("easel")
+TITLE = EASEL.window
+# The error report is titled with the program's name, the name of its executable.
+NAME = EASEL.executable
 BUTTONS = {"Система координат": (120, 240, 1695, 495), "Точка": (120, 960, 1695, 495),
            "Прямоугольник": (120, 2400, 1695, 495), "Закрашенный прямоугольник": (120, 3120, 1695, 495),
            "Окружность": (120, 3840, 1695, 495)}
@@ -63,8 +66,7 @@ def intensities(r, g, b):
 
 def main():
     with Session() as s, Accessibility(s) as a11y:
-        proc = s.start("easel")
-        wid = s.window(TITLE)
+        proc, wid = s.open("easel")
         x, y, w, h = s.geometry(wid)
         check((x, y, w, h) == (twips(2910), twips(2400), twips(6375), twips(4605)),
               "the editor opens at its stored place and size, not %s" % ((x, y, w, h),))
@@ -101,11 +103,11 @@ def main():
         # A coordinate that is no number: the Russian error report, titled
         # with the program's name.
         command(s, proc, wid, "Точка", point("абв", "10"))
-        report = s.window("easel")
+        report = s.window(NAME)
         # The report's accessible tree may be filled in a little after it shows.
         deadline = time.time() + 20
         while True:
-            boxes = [w for w in a11y.windows("easel") if w["name"] == "easel"]
+            boxes = [w for w in a11y.windows(NAME) if w["name"] == NAME]
             texts = a11y.texts(boxes[0]) if len(boxes) == 1 else []
             message = next((t for t in texts if t.startswith("Ошибка выполнения")), None)
             if message is not None or time.time() > deadline:
@@ -117,7 +119,7 @@ def main():
         check("«абв»" in message, "it quotes the answer that was typed: %r" % message)
         check(s.has_focus(report), "the report takes the keyboard")
         s.key("Return")
-        check(s.window_gone("easel"), "Enter dismisses the report")
+        check(s.window_gone(NAME), "Enter dismisses the report")
         s.idle(proc)
 
         check(proc.poll() is None, "the program is still running")
@@ -126,7 +128,7 @@ def main():
         check(pic.region(shot) == picture, "the picture is as it was: the bad command drew nothing and lost nothing")
 
         # Covered by another window and uncovered: the picture stays.
-        other = s.start("easel")
+        other = s.start(NAME)
         deadline = time.time() + 30
         while len(s.xdotool("search", "--onlyvisible", "--name", "^%s$" % TITLE, check=False).split()) < 2:
             check(time.time() < deadline, "the second editor shows")

@@ -13,8 +13,7 @@ SCALE = 2
 
 def main():
     with Session(env={"QT_SCALE_FACTOR": str(SCALE)}) as s:
-        proc = s.start("Домики")
-        f1 = s.window("Form1")
+        proc, f1 = s.open("houses")
         _, _, w, h = s.geometry(f1)
         check((w, h) == (SCALE * twips(9135), SCALE * twips(5805)),
               "Form1's client area is %dx%d device pixels, not twice %dx%d" % (w, h, twips(9135), twips(5805)))

@@ -2,7 +2,7 @@
 the wall, the roof and the houses where the coordinate system puts them."""
 import sys
 
-from e2elib import Session, check, twips, wait_exit
+from e2elib import Session, check, program, twips, wait_exit
 
 BLACK = (0, 0, 0)
 
@@ -21,8 +21,7 @@ def ink_near(shot, origin, px, radius=1):
 
 def main():
     with Session() as s:
-        proc = s.start("Домики")
-        f1 = s.window("Form1")
+        proc, f1 = s.open("houses")
         x, y, w, h = s.geometry(f1)
         check((w, h) == (twips(9135), twips(5805)), "Form1's client area is %dx%d" % (w, h))
         origin = (x, y)
@@ -77,7 +76,7 @@ def main():
         s.click_control(f3, 4320, 5040, 1815, 615)  # "Выход"
         code = wait_exit(proc)
         check(code == 0, "Выход ends the process (exit code %r)" % code)
-        check(s.window_gone("Form1", 2) and s.window_gone("Form3", 2), "no window is left")
+        check(s.window_gone(program("houses").window, 2) and s.window_gone("Form3", 2), "no window is left")
     print("houses e2e: passed")
 
 

@@ -2,11 +2,9 @@
 layout tables, Space and Enter press the focused button, and the editor's
 input boxes take an answer with Enter and give up with Escape."""
 import collections
-import os
 import sys
 
-import e2elib
-from e2elib import Session, check, twips, wait_exit
+from e2elib import Session, built, check, program, twips, wait_exit
 
 BLACK = (0, 0, 0)
 
@@ -65,8 +63,7 @@ def ink_near(shot, px, radius=1):
 
 
 def houses(s):
-    proc = s.start("Домики")
-    f1 = s.window("Form1")
+    proc, f1 = s.open("houses")
     _, _, w, h = s.geometry(f1)
 
     keys = ["Tab"] * 5 + ["shift+Tab", "Tab"]
@@ -119,8 +116,7 @@ def answer(s, title, keys, text=None):
 
 
 def easel(s):
-    proc = s.start("easel")
-    f = s.window("Графический редактор")
+    proc, f = s.open("easel")
 
     keys = ["Tab"] * 7
     captions = [b[0] for b in EASEL]
@@ -153,16 +149,16 @@ def easel(s):
     s.key("Tab", "Tab", "Tab", "space")  # "Точка"
     answer(s, "Координата X", "Escape")
     answer(s, "Координата Y", "Escape")
-    report = s.window("easel")  # empty text is no number: the error report
+    report = s.window(program("easel").executable)  # empty text is no number: the error report
     check(s.has_focus(report), "the error report takes the keyboard")
     s.key("Return")
-    check(s.window_gone("easel"), "Enter closes the error report")
+    check(s.window_gone(program("easel").executable), "Enter closes the error report")
 
 
 def main():
     with Session() as s:
         houses(s)
-    if not os.path.exists(os.path.join(e2elib.BIN, "easel")):
+    if not built("easel"):
         print("easel is not built: its keyboard part is left out")
     else:
         with Session() as s:

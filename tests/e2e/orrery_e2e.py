@@ -8,7 +8,7 @@ import math
 import sys
 import time
 
-from e2elib import Session, check, twips, wait_exit
+from e2elib import Session, check, program, twips, wait_exit
 
 BLUE, YELLOW, CYAN = (0, 0, 255), (255, 255, 0), (0, 255, 255)
 SLIDER = (120, 3000, 1815, 375)
@@ -115,8 +115,7 @@ def set_speed_one(s, proc, form, scale=1):
 def main():
     picture = Picture()
     with Session() as s:
-        proc = s.start("orrery")
-        form = s.window("Анимация")
+        proc, form = s.open("orrery")
         geometry = s.geometry(form)
         check(geometry == (twips(4200), twips(2730), twips(5880), twips(4755)),
               "the form is at %s, not at its stored position and size" % (geometry,))
@@ -170,7 +169,7 @@ def main():
         seen = 0
         while time.time() - asked < min(1.0, 0.3 * slow):
             seen += picture.earth_angle(s.screenshot(form)) is not None
-        check(proc.poll() is None and s.window("Анимация", 1) == form, "the window closed in the middle of the run")
+        check(proc.poll() is None and s.window(program("orrery").window, 1) == form, "the window closed in the middle of the run")
         check(seen, "the Earth stopped moving at the close request")
         # The processor time it used until it ended, read while it runs.
         until = time.time() + 60 + 3 * slow
@@ -185,15 +184,14 @@ def main():
         print("closed %.1f s after the request, %.1f s of processor into the run" % (time.time() - asked, cpu - cpu_at_start))
         check(code == 0, "the close request ends the program after the run (exit code %r)" % code)
         check(cpu - cpu_at_start > 0.5 * slow_cpu, "the program ended before the run was over")
-        check(s.window_gone("Анимация", 2), "no window is left")
+        check(s.window_gone(program("orrery").window, 2), "no window is left")
 
     # Device pixel ratio 2: during the first run Qt has painted the picture
     # only blue; the ring, the Sun and the Earth seen then were pushed by the
     # run time, and must stand where the picture's own device pixels are.
     picture = Picture(2)
     with Session(env={"QT_SCALE_FACTOR": "2"}) as s:
-        proc = s.start("orrery")
-        form = s.window("Анимация")
+        proc, form = s.open("orrery")
         _, _, w, h = s.geometry(form)
         check((w, h) == (2 * twips(5880), 2 * twips(4755)), "the form is %dx%d device pixels" % (w, h))
         s.steady_screenshot(form, lambda shot: shot.pixel(picture.left + 5, picture.top + 5) == BLUE)

@@ -4,7 +4,7 @@ the program."""
 import math
 import sys
 
-from e2elib import Session, check, twips, wait_exit
+from e2elib import Session, check, program, twips, wait_exit
 
 PICTURE = (1080, 1080, 7575, 4695)
 GRAPH = (840, 6120, 3975, 975)
@@ -40,8 +40,7 @@ class Picture:
 
 def main():
     with Session() as s:
-        proc = s.start("График")
-        wid = s.window("Form1")
+        proc, wid = s.open("sinegraph")
         _, _, w, h = s.geometry(wid)
         check((w, h) == (twips(10035), twips(8205)), "Form1's client area is %dx%d" % (w, h))
         s.idle(proc)
@@ -84,7 +83,7 @@ def main():
         s.click_control(wid, *EXIT)
         code = wait_exit(proc)
         check(code == 0, "Выход ends the program (exit code %r)" % code)
-        check(s.window_gone("Form1", 2), "no window is left")
+        check(s.window_gone(program("sinegraph").window, 2), "no window is left")
     print("sinegraph e2e: passed")
 
 

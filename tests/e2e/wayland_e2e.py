@@ -21,7 +21,7 @@ import tempfile
 import time
 
 import e2elib
-from e2elib import check, parse_ppm, skip, twips, wait_exit
+from e2elib import check, parse_ppm, program, skip, twips, wait_exit
 
 WIDTH, HEIGHT = 1024, 768
 BACKGROUND = (0x20, 0x40, 0x60)
@@ -136,7 +136,10 @@ class Accessibility:
              "--address=unix:path=" + os.path.join(directory, "session-bus")],
             env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
-            self.session = self.proc.stdout.readline().decode().strip()
+            # The bus writes its address and nothing more; the pipe is closed
+            # once it is read.
+            with self.proc.stdout:
+                self.session = self.proc.stdout.readline().decode().strip()
             if not self.session:
                 skip("dbus-daemon did not start a session bus")
             try:
@@ -204,7 +207,7 @@ def bounds(points):
 
 
 def main():
-    path = os.path.join(e2elib.BIN, "Домики")
+    path = os.path.join(e2elib.BIN, program("houses").executable)
     if not os.path.exists(path):
         raise FileNotFoundError(path)
     weston = Weston()
@@ -213,13 +216,19 @@ def main():
         a11y = Accessibility(weston.env, weston.dir)
         env = dict(weston.env, QT_QPA_PLATFORM="wayland", DBUS_SESSION_BUS_ADDRESS=a11y.session,
                    QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        proc = subprocess.Popen([path], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        # What the program writes goes to a file, read when it has ended:
+        # a pipe nobody reads meanwhile would stop it once full.
+        output = os.path.join(weston.dir, "program.out")
+        with open(output, "wb") as out:
+            proc = subprocess.Popen([path], env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
         def alive():
             return proc.poll() is None
 
         wall_button = a11y.find("Стена", "push button", alive)
         if not wall_button:
-            out = proc.stdout.read().decode(errors="replace").strip()
+            wait_exit(proc)
+            with open(output, "rb") as f:
+                out = f.read().decode(errors="replace").strip()
             if re.search(r"Could not (find|load) the Qt platform plugin", out):
                 skip("Qt's wayland platform plugin is not there (Debian: qt6-wayland): " + out)
             raise AssertionError("Домики ended on Wayland (exit %d): %s" % (proc.returncode, out))

@@ -1,10 +1,9 @@
 # Installing into a scratch prefix: every program that is built arrives with
 # its desktop entry and its icon, and nothing else arrives.
+# The programs are those of programs.txt that are configured.
 set(install_programs "")
-foreach(t houses easel sinegraph drift orrery)
-  if(TARGET ${t})
-    list(APPEND install_programs "${t}=$<TARGET_FILE:${t}>")
-  endif()
+foreach(t IN LISTS DRAWING_PROGRAM_TARGETS)
+  list(APPEND install_programs "${t}=$<TARGET_FILE:${t}>")
 endforeach()
 add_test(NAME install
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_install.py

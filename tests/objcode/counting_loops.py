@@ -3,13 +3,27 @@ code of their handlers there is a loop, calling nothing, that loads the
 counter from memory, adds one, stores it back and compares it with the
 bound, every time round.
 
+The instructions are read as x86-64 code in objdump's AT&T syntax; for
+object code of another machine the check is skipped (exit 77).
+
 usage: counting_loops.py OBJDUMP DRIFT_OBJECTS ORRERY_OBJECTS
 (each OBJECTS a ';'-separated list of object files)"""
 import re
 import subprocess
 import sys
 
+SKIP = 77
+EM_X86_64 = 62
 INSN = re.compile(r"^\s*([0-9a-f]+):\s+(\S+)\s*(.*)$")
+
+
+def elf_machine(path):
+    """The e_machine field of an ELF file's header, or None for no ELF file."""
+    with open(path, "rb") as f:
+        header = f.read(20)
+    if len(header) < 20 or header[:4] != b"\x7fELF":
+        return None
+    return int.from_bytes(header[18:20], "little" if header[5] == 1 else "big")
 
 
 def function_code(objdump, objects, name):
@@ -90,6 +104,11 @@ def show(body):
 
 def main():
     objdump, drift_objects, orrery_objects = sys.argv[1], sys.argv[2].split(";"), sys.argv[3].split(";")
+    machines = {elf_machine(o) for o in drift_objects + orrery_objects}
+    if machines != {EM_X86_64}:
+        print("SKIP: the loops are recognised in x86-64 code only; these objects are for ELF machine %s"
+              % ", ".join(sorted(str(m) for m in machines)))
+        return SKIP
 
     drift = function_code(objdump, drift_objects, "Form1::Command1_Click")
     loops = counting_loops(drift)
