@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "formwindow.h"
+#include "pixels.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -31,14 +32,8 @@ public:
 protected:
     void onPaint(const QImage& img) override
     {
-        Frame f{form_.circleX, form_.delayCount};
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                if ((img.pixel(x, y) | 0xFF000000u) == rt::testing::rgb(rt::White)) {
-                    ++f.white;
-                    f.whiteBounds |= QRect(x, y, 1, 1);
-                }
-        frames.push_back(f);
+        const rt::testing::Ink white = rt::testing::inkOf(img, rt::testing::rgb(rt::White));
+        frames.push_back({form_.circleX, form_.delayCount, white.count, white.bounds});
     }
 
 private:
@@ -135,11 +130,7 @@ TEST_F(DriftTest, EachRunShowsTwentyOneRingsEachBeforeItsPauseAndLeavesTheCounte
         }
         // Nothing is left: the picture is its background again.
         const QImage& img = rt::testing::picture(picture);
-        int other = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                other += (img.pixel(x, y) | 0xFF000000u) != background;
-        EXPECT_EQ(other, 0);
+        EXPECT_EQ(rt::testing::countPixels(img, background), img.width() * img.height());
     }
     EXPECT_TRUE(f.calls().empty()); // nothing is drawn on the form itself
 }

@@ -1,9 +1,11 @@
 // easel in process: every command driven by scripted answers, its questions,
 // the one graphics call it makes or the error it reports, and what the
 // picture shows in either coordinate system.
+#include "desktop_locale.h"
 #include "fixture.h"
 #include "formwindow.h"
 #include "frm1.h"
+#include "pixels.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -13,7 +15,6 @@
 using rt::Color;
 using rt::GraphicsCall;
 using rt::LineShape;
-using rt::NumberLocale;
 using Kind = GraphicsCall::Kind;
 using Answers = std::vector<std::optional<std::string>>;
 
@@ -77,14 +78,7 @@ protected:
     void SetUp() override
     {
         ProgramTest::SetUp();
-        saved = rt::desktopLocale();
-        rt::setDesktopLocale(NumberLocale::named("C"));
         f().Show();
-    }
-    void TearDown() override
-    {
-        rt::setDesktopLocale(saved);
-        ProgramTest::TearDown();
     }
 
     frm1& f() { return rt::form<frm1>(); }
@@ -111,7 +105,7 @@ protected:
     void run(const Case& c, const std::string& button, const Questions& questions, Kind kind,
              LineShape shape = LineShape::Segment)
     {
-        rt::setDesktopLocale(NumberLocale::named(c.locale == Locale::C ? "C" : "ru_RU.UTF-8"));
+        locale.set(c.locale == Locale::C ? "C" : "ru_RU.UTF-8");
         press(button, c.answers);
 
         Questions asked;
@@ -151,17 +145,13 @@ protected:
     // Ink of a colour in the picture's rectangle [x0, x1) × [y0, y1).
     int count(Color c, int x0 = 0, int y0 = 0, int x1 = 1 << 20, int y1 = 1 << 20)
     {
-        const QImage& img = rt::testing::picture(pic());
-        int n = 0;
-        for (int y = std::max(0, y0); y < std::min(img.height(), y1); ++y)
-            for (int x = std::max(0, x0); x < std::min(img.width(), x1); ++x)
-                n += rt::testing::pixel(pic(), x, y) == rt::testing::rgb(c);
-        return n;
+        return rt::testing::countPixels(rt::testing::picture(pic()), rt::testing::rgb(c),
+                                        QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)));
     }
     QRgb at(int x, int y) { return rt::testing::pixel(pic(), x, y); }
     int side() { return rt::testing::picture(pic()).width(); }
 
-    NumberLocale saved;
+    rt::testing::ScopedDesktopLocale locale{"C"};
 };
 
 constexpr uint32_t black = 0x000000, red = 0x0000FF, green = 0x00FF00, blue = 0xFF0000;
@@ -312,7 +302,11 @@ INSTANTIATE_TEST_SUITE_P(Easel, BoxTable, ::testing::ValuesIn(boxCases()));
 // ---- hostile answers ----------------------------------------------------
 
 // Free text from the keyboard, as a coordinate of "Точка" and as the colour
-// number of "Линия": a drawing or the exact error, never anything else.
+// number of "Линия": a drawing or the exact error, never anything else. The
+// rows are what the form itself must cope with: each outcome once, and text
+// that its report quotes and its fields keep as typed (very long, control
+// characters, a NUL, a direction override, broken UTF-8). How other
+// characters read as numbers is in the value tables.
 struct Hostile {
     const char* what;
     std::string text;
@@ -364,34 +358,16 @@ TEST_P(HostileAnswers, GiveTheirDrawingOrTheirErrorAndThePictureStays)
 
 INSTANTIATE_TEST_SUITE_P(Easel, HostileAnswers, ::testing::Values(
     Hostile{"empty", "", mismatch, black},
-    Hostile{"spaces", "   ", mismatch, black},
-    Hostile{"letters", "abc", mismatch, black},
     Hostile{"12abc", "12abc", mismatch, red},
     Hostile{"1e39", "1e39", overflow, overflow},
-    Hostile{"-1e39", "-1e39", overflow, overflow},
     Hostile{"1e-50", "1e-50", 0.f, black},
-    Hostile{"nan", "nan", mismatch, black},
-    Hostile{"inf", "inf", mismatch, black},
-    Hostile{"-inf", "-inf", mismatch, black},
-    Hostile{"hexadecimal", "&H10", mismatch, black},
-    Hostile{"octal", "&O17", mismatch, black},
-    Hostile{"a huge exponent", "1e999999999999999999", overflow, overflow},
-    Hostile{"a tiny exponent", "1e-999999999999999999", 0.f, black},
     Hostile{"100 000 digits", hundredThousandOnes, overflow, overflow},
     Hostile{"100 000 letters", hundredThousandLetters, mismatch, black},
     Hostile{"a digit and 100 000 letters", "9" + hundredThousandLetters, mismatch, blue},
     Hostile{"control characters", "1\x01\x07\x1b[2J", mismatch, 0x800000u},
     Hostile{"a NUL inside", std::string("3\0" "4", 3), mismatch, 0x808000u},
     Hostile{"a new line after the number", "5\n", mismatch, 0x800080u},
-    Hostile{"a right-to-left mark", "\u200F12", mismatch, black},
     Hostile{"a right-to-left override", "12\u202E34", mismatch, red},
-    Hostile{"Arabic-Indic digits", "\u0661\u0662", mismatch, black},
-    Hostile{"Hebrew letters", "\u05D0\u05D1", mismatch, black},
-    Hostile{"a combining accent", "5\u0301", mismatch, 0x800080u},
-    Hostile{"combining accents alone", "\u0301\u0308", mismatch, black},
-    Hostile{"full-width digits", "\uFF11\uFF12", mismatch, black},
-    Hostile{"a minus sign that is no hyphen", "\u22125", mismatch, black},
-    Hostile{"a no-break space", "\u00A05", mismatch, black},
     Hostile{"invalid UTF-8", "\xFF\xFE" "7", mismatch, black}));
 
 // ---- what the picture shows --------------------------------------------

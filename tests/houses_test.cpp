@@ -6,6 +6,7 @@
 #include "form3.h"
 #include "formwindow.h"
 #include "module1.h"
+#include "pixels.h"
 
 #include <cmath>
 
@@ -69,13 +70,7 @@ std::vector<Seg> concat(std::vector<std::vector<Seg>> parts)
 
 bool isEmpty(const rt::Surface& s)
 {
-    const QImage& img = rt::testing::picture(s);
-    const QRgb back = s.canvas().resolve(s.BackColor());
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if ((img.pixel(x, y) | 0xFF000000u) != back)
-                return false;
-    return true;
+    return rt::testing::allPixels(rt::testing::picture(s), s.canvas().resolve(s.BackColor()));
 }
 
 const std::vector<Seg> wall = {{20, 100, 220, 20, LineShape::Box}};

@@ -6,6 +6,7 @@
 #include "fixture.h"
 #include "formwindow.h"
 #include "frm1.h"
+#include "pixels.h"
 
 #include <QEvent>
 #include <QSlider>
@@ -51,14 +52,10 @@ public:
 protected:
     void onPaint(const QImage& img) override
     {
-        Frame f{img.pixel(inside_) | 0xFF000000u, img.pixel(sun_) | 0xFF000000u, 0};
         const rt::Point e = earthAt(int(frames.size() / 4) + 1);
-        const QRect around = QRect(pixelOf(picture_, e.x - 1.3, e.y + 1.3), pixelOf(picture_, e.x + 1.3, e.y - 1.3))
-                                 .intersected(img.rect());
-        for (int y = around.top(); y <= around.bottom(); ++y)
-            for (int x = around.left(); x <= around.right(); ++x)
-                f.cyan += (img.pixel(x, y) | 0xFF000000u) == rt::testing::rgb(rt::Cyan);
-        frames.push_back(f);
+        const QRect around(pixelOf(picture_, e.x - 1.3, e.y + 1.3), pixelOf(picture_, e.x + 1.3, e.y - 1.3));
+        frames.push_back({img.pixel(inside_) | 0xFF000000u, img.pixel(sun_) | 0xFF000000u,
+                          rt::testing::countPixels(img, rt::testing::rgb(rt::Cyan), around)});
     }
 
 private:
@@ -209,12 +206,7 @@ TEST_F(OrreryTest, EachRunIs36000StepsOfOrbitSunEarthAndEraser)
 
     // Afterwards: no Earth, the Sun, and a gap in the ring where the last
     // Earth was, 18° left of the top; the ring is whole elsewhere.
-    const QImage& img = rt::testing::picture(picture);
-    int cyan = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            cyan += (img.pixel(x, y) | 0xFF000000u) == rt::testing::rgb(rt::Cyan);
-    EXPECT_EQ(cyan, 0);
+    EXPECT_EQ(rt::testing::countPixels(rt::testing::picture(picture), rt::testing::rgb(rt::Cyan)), 0);
     const QRgb yellow = rt::testing::rgb(rt::Yellow);
     EXPECT_EQ(rt::testing::pixel(picture, pixelOf(picture, 0, 0).x(), pixelOf(picture, 0, 0).y()), yellow);
     auto ringAt = [&](double degreesFromTop) {

@@ -3,6 +3,7 @@
 #include "fixture.h"
 #include "form1.h"
 #include "formwindow.h"
+#include "pixels.h"
 
 #include <cmath>
 
@@ -35,11 +36,7 @@ protected:
     // Ink pixels in the picture's rectangle [x0, x1) × [y0, y1).
     int inkIn(int x0, int y0, int x1, int y1)
     {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                n += rt::testing::pixel(pic(), x, y) == ink();
-        return n;
+        return rt::testing::countPixels(rt::testing::picture(pic()), ink(), QRect(QPoint(x0, y0), QPoint(x1 - 1, y1 - 1)));
     }
 };
 

@@ -1,7 +1,7 @@
 // Drawing on a surface, read back pixel by pixel: boxes, points, circles,
 // scales, extreme geometry, and what a failing handler leaves behind.
-#include "fixture.h"
-#include "rt.h"
+#include "pixels.h"
+#include "sheet.h"
 
 #include <cfloat>
 #include <cmath>
@@ -12,47 +12,11 @@ using rt::testing::rgb;
 
 namespace {
 
-// A form with one 200 × 200 pixel picture box (204 px with its frame).
-class Easel : public Form {
-public:
-    Easel() : Form(this, layout) {}
-    PictureBox& pic = picture("pic");
-    void Fails() // a handler with a typo in its input
-    {
-        pic.Scale({0, 0}, {200, 200});
-        pic.Line({0, 0}, {toSingle("12abc"), 100.0}, Red);
-    }
+constexpr QRgb white = 0xFFFFFFFF, red = 0xFFFF0000, blue = 0xFF0000FF, black = 0xFF000000;
 
-private:
-    static const Layout<Easel> layout;
-};
-
-const Layout<Easel> Easel::layout = {
-    {"Easel", kind::form, "Easel", 0, 0, 3600, 3600},
-    {"pic", kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = White}},
-    {"fail", kind::commandButton, "Fail", 0, 3300, 900, 300, {}, &Easel::Fails},
-};
-
-constexpr QRgb white = 0xFFFFFFFF, red = 0xFFFF0000, blue = 0xFF0000FF;
-
-class SurfaceTest : public ProgramTest {
+class SurfaceTest : public PixelSheetTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        form<Easel>().Show();
-        pic().Scale({0, 0}, {200, 200}); // one unit, one pixel
-    }
-    PictureBox& pic() { return form<Easel>().pic; }
-    int count(QRgb c)
-    {
-        const QImage& img = rt::testing::picture(pic());
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                n += (img.pixel(x, y) | 0xFF000000u) == c;
-        return n;
-    }
+    int count(QRgb c) { return rt::testing::countPixels(rt::testing::picture(pic()), c); }
 };
 
 } // namespace
@@ -150,11 +114,17 @@ TEST_F(SurfaceTest, TransparentCircleLeavesItsInsideAlone)
     EXPECT_EQ(pixel(pic(), 100, 100), blue);
 }
 
-TEST_F(SurfaceTest, DesignScaleMapsUntilScaleIsCalled)
+// A fresh surface: nothing has called Scale on it yet.
+using FreshSurfaceTest = SheetTest;
+
+TEST_F(FreshSurfaceTest, DesignScaleMapsUntilScaleIsCalled)
 {
     // Before any Scale a fresh surface uses its design scale, here the
     // default twips: 15 twips to the pixel.
-    pic().Scale({0, 0}, {200, 200});
+    ASSERT_TRUE(pic().calls().empty()) << "no Scale yet";
+    EXPECT_TRUE(pic().scale().twips);
+    pic().PSet({750, 1500}, Red);
+    EXPECT_EQ(pixel(pic(), 50, 100), red);
     pic().setDesignScale(0, 0, 2, 1); // 100 px per x unit, 200 px per y unit
     pic().PSet({0.5, 0.25}, Red);
     EXPECT_EQ(pixel(pic(), 50, 50), red);
@@ -179,14 +149,9 @@ TEST_F(SurfaceTest, PrintWritesTextTopLeftAtTheCurrentPosition)
     pic().setForeColor(Red);
     pic().PSet({50, 60}, White);
     pic().Print(Variant(int16_t(-10)));
-    const QImage& img = rt::testing::picture(pic());
-    int minX = 999, minY = 999;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x)
-            if ((img.pixel(x, y) | 0xFF000000u) == red) {
-                minX = std::min(minX, x);
-                minY = std::min(minY, y);
-            }
+    const rt::testing::Ink text = rt::testing::inkOf(rt::testing::picture(pic()), red);
+    ASSERT_GT(text.count, 0);
+    const int minX = text.bounds.left(), minY = text.bounds.top();
     EXPECT_GE(minX, 50);
     EXPECT_LE(minX, 53);
     EXPECT_GE(minY, 60);
@@ -207,13 +172,20 @@ TEST_F(SurfaceTest, ExtremeGeometryNeitherCrashesNorHangs)
         pic().Circle(p, 0, Red);
         pic().PSet(p, Red);
     }
+    // The filled boxes out to the far corners are clipped, not dropped:
+    // between them they cover the picture.
+    EXPECT_EQ(count(red), 200 * 200);
     pic().Scale({0, 0}, {tiny, tiny}); // every unit is astronomically many pixels
     pic().Circle({1, 1}, 1, Red);
     pic().Line({-1, -1}, {1, 1}, Red);
     pic().Scale({-big, big}, {big, -big});
     pic().setFillStyle(FillStyle::Solid);
     pic().Circle({0, 0}, big, Red);
-    SUCCEED();
+    // The largest circle there is, in a system as large: 100 pixels round
+    // the centre, filled with FillColor inside its 5-pixel outline.
+    EXPECT_EQ(pic().FillColor(), Black);
+    EXPECT_EQ(pixel(pic(), 100, 100), black);
+    EXPECT_NEAR(count(black), M_PI * 97.5 * 97.5, 2 * M_PI * 97.5);
 }
 
 TEST_F(SurfaceTest, HugeCircleAroundThePictureFillsItAndShowsNoOutline)
@@ -237,12 +209,12 @@ TEST_F(SurfaceTest, ScaleWithoutWidthIsAnInvalidArgument)
 TEST_F(SurfaceTest, FailingHandlerIsReportedDrawsNothingAndTheProgramGoesOn)
 {
     pic().Line({0, 0}, {50, 50}, Blue);
-    form<Easel>().button("fail").click();
+    sheet().button("fail").click();
     ASSERT_EQ(desktop.errors.size(), 1u);
     EXPECT_EQ(desktop.errors[0].number(), 13);
     EXPECT_EQ(desktop.errors[0].description(), "Несоответствие типов");
     EXPECT_FALSE(programEnded());
-    EXPECT_TRUE(form<Easel>().isVisible());
+    EXPECT_TRUE(sheet().isVisible());
     EXPECT_EQ(count(red), 0);
     EXPECT_EQ(pixel(pic(), 25, 25), blue); // the picture stays
     const std::string text = errorReportText(desktop.errors[0]);
@@ -253,8 +225,8 @@ TEST_F(SurfaceTest, FailingHandlerIsReportedDrawsNothingAndTheProgramGoesOn)
 TEST_F(SurfaceTest, HidingLosesTheDrawingUnlessTheSurfaceKeepsIt)
 {
     pic().Line({0, 0}, {199, 199}, Blue, BoxFilled);
-    form<Easel>().Hide();
-    form<Easel>().Show();
+    sheet().Hide();
+    sheet().Show();
     EXPECT_EQ(count(white), 200 * 200);
 }
 

@@ -2,8 +2,8 @@
 // widths too, and line up with the band of a box of the same width. This is
 // what keeps lines crisp at a device ratio of 2, where DrawWidth 1 is two
 // device pixels.
-#include "fixture.h"
-#include "rt.h"
+#include "pixels.h"
+#include "sheet.h"
 
 #include <vector>
 
@@ -12,31 +12,10 @@ using rt::testing::pixel;
 
 namespace {
 
-class Sheet : public Form {
-public:
-    Sheet() : Form(this, layout) {}
-    PictureBox& pic = picture("pic");
-
-private:
-    static const Layout<Sheet> layout;
-};
-
-const Layout<Sheet> Sheet::layout = {
-    {"Sheet", kind::form, "Sheet", 0, 0, 3600, 3600},
-    {"pic", kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = White}},
-};
-
 constexpr QRgb red = 0xFFFF0000;
 
-class WideFigureTest : public ProgramTest {
+class WideFigureTest : public PixelSheetTest {
 protected:
-    void SetUp() override
-    {
-        ProgramTest::SetUp();
-        form<Sheet>().Show();
-        pic().Scale({0, 0}, {200, 200}); // one unit, one pixel
-    }
-    PictureBox& pic() { return form<Sheet>().pic; }
     std::vector<int> redRowsAt(int x)
     {
         std::vector<int> rows;
@@ -53,13 +32,7 @@ protected:
                 cols.push_back(x);
         return cols;
     }
-    int countRed()
-    {
-        int n = 0;
-        for (int y = 0; y < 200; ++y)
-            n += int(redColumnsAt(y).size());
-        return n;
-    }
+    int countRed() { return rt::testing::countPixels(rt::testing::picture(pic()), red); }
 };
 
 std::vector<int> span(int first, int n)

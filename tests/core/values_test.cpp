@@ -1,7 +1,9 @@
 // Values and colours: reading numbers out of typed text in the C and the
 // Russian locale, single precision, rounding to integers and bytes, the
-// palette and the mixing of colours, and text that is no number at all.
+// palette and the mixing of colours, and text that is no number at all,
+// read as the easel reads its answers.
 #include "color.h"
+#include "desktop_locale.h"
 #include "error.h"
 #include "value.h"
 
@@ -243,6 +245,66 @@ INSTANTIATE_TEST_SUITE_P(Values, SingleFromText, ::testing::Values(
     ToSingle{"right-to-left", "\u202E5", mismatch, mismatch},
     ToSingle{"combining", "5\u0301", mismatch, mismatch}));
 
+// ---- typed answers -----------------------------------------------------
+
+// Free text from the keyboard as the easel reads it: as a coordinate (the
+// whole text, by the desktop locale, to single precision) and as a palette
+// colour number (the number it begins with, rounded to 16 bits).
+struct Typed {
+    const char* what;
+    std::string text;
+    std::variant<float, int> asCoordinate; // the value, or the error number
+    std::variant<uint32_t, int> asColour;  // the palette colour, or the error number
+};
+void PrintTo(const Typed& t, std::ostream* os) { *os << t.what; }
+
+class TypedAnswers : public ::testing::TestWithParam<Typed> {};
+
+TEST_P(TypedAnswers, ReadAsACoordinateAndAsAPaletteNumber)
+{
+    const Typed& t = GetParam();
+    rt::testing::ScopedDesktopLocale locale("C");
+    const Variant answer(t.text);
+    if (const float* x = std::get_if<float>(&t.asCoordinate)) {
+        EXPECT_EQ(toSingle(answer), *x);
+    } else {
+        try {
+            toSingle(answer);
+            ADD_FAILURE() << "no error";
+        } catch (const RuntimeError& e) {
+            EXPECT_EQ(e.number(), std::get<int>(t.asCoordinate));
+            EXPECT_LE(e.detail().size(), 200u) << "the report quotes a bounded part of the text";
+        }
+    }
+    const Variant colourNumber(leadingNumber(t.text));
+    if (const uint32_t* colour = std::get_if<uint32_t>(&t.asColour))
+        EXPECT_EQ(paletteColor(toInt16(colourNumber)), Color{*colour});
+    else
+        EXPECT_EQ(errorOf([&] { paletteColor(toInt16(colourNumber)); }), std::get<int>(t.asColour));
+}
+
+constexpr uint32_t black = 0x000000;
+
+INSTANTIATE_TEST_SUITE_P(Values, TypedAnswers, ::testing::Values(
+    Typed{"spaces", "   ", mismatch, black},
+    Typed{"letters", "abc", mismatch, black},
+    Typed{"-1e39", "-1e39", overflow, overflow},
+    Typed{"nan", "nan", mismatch, black},
+    Typed{"inf", "inf", mismatch, black},
+    Typed{"-inf", "-inf", mismatch, black},
+    Typed{"hexadecimal", "&H10", mismatch, black},
+    Typed{"octal", "&O17", mismatch, black},
+    Typed{"a huge exponent", "1e999999999999999999", overflow, overflow},
+    Typed{"a tiny exponent", "1e-999999999999999999", 0.f, black},
+    Typed{"a right-to-left mark", "\u200F12", mismatch, black},
+    Typed{"Arabic-Indic digits", "\u0661\u0662", mismatch, black},
+    Typed{"Hebrew letters", "\u05D0\u05D1", mismatch, black},
+    Typed{"a combining accent", "5\u0301", mismatch, 0x800080u},
+    Typed{"combining accents alone", "\u0301\u0308", mismatch, black},
+    Typed{"full-width digits", "\uFF11\uFF12", mismatch, black},
+    Typed{"a minus sign that is no hyphen", "\u22125", mismatch, black},
+    Typed{"a no-break space", "\u00A05", mismatch, black}));
+
 TEST(SingleFromDouble, KeepsTheRangeOfSinglePrecision)
 {
     const double halfUlpAbove = double(FLT_MAX) + std::ldexp(1.0, 103); // rounds to infinity
@@ -259,17 +321,15 @@ TEST(SingleFromDouble, KeepsTheRangeOfSinglePrecision)
 
 TEST(SingleFromVariant, TextIsReadByTheDesktopLocaleAndEmptyIsZero)
 {
-    const NumberLocale saved = desktopLocale();
-    setDesktopLocale(ruLocale);
+    rt::testing::ScopedDesktopLocale locale("ru_RU.UTF-8");
     EXPECT_EQ(toSingle(Variant("2,5")), 2.5f);
     EXPECT_EQ(toSingle("2,5"), 2.5f);
     EXPECT_EQ(toSingle(Variant()), 0.f);
     EXPECT_EQ(toSingle(Variant(int16_t(-3))), -3.f);
     EXPECT_EQ(errorOf([] { toSingle(Variant(1e39)); }), overflow);
     EXPECT_EQ(errorOf([] { toSingle(Variant("")); }), mismatch);
-    setDesktopLocale(cLocale);
+    locale.set("C");
     EXPECT_EQ(errorOf([] { toSingle(Variant("2,5")); }), mismatch);
-    setDesktopLocale(saved);
 }
 
 // ---- rounding --------------------------------------------------------
@@ -309,15 +369,13 @@ TEST(RoundingToIntegers, ToLongRoundsHalvesToEvenInside32Bits)
 
 TEST(RoundingToIntegers, VariantsRoundTheirNumberOrTheirText)
 {
-    const NumberLocale saved = desktopLocale();
-    setDesktopLocale(ruLocale);
+    rt::testing::ScopedDesktopLocale locale("ru_RU.UTF-8");
     EXPECT_EQ(toInt16(Variant("2,5")), 2);
     EXPECT_EQ(toInt16(Variant(12.5)), 12);
     EXPECT_EQ(toInt16(Variant()), 0);
     EXPECT_EQ(toByte(Variant("255,4")), 255);
     EXPECT_EQ(errorOf([] { toInt16(Variant("x")); }), mismatch);
     EXPECT_EQ(errorOf([] { toByte(Variant::int32(256)); }), overflow);
-    setDesktopLocale(saved);
 }
 
 // ---- colours ---------------------------------------------------------
@@ -442,15 +500,13 @@ TEST(VariantValues, ArithmeticWidensAndDividesAsDoubles)
 
 TEST(VariantValues, PrintTextOfNumbers)
 {
-    const NumberLocale saved = desktopLocale();
-    setDesktopLocale(cLocale);
+    rt::testing::ScopedDesktopLocale locale("C");
     EXPECT_EQ(Variant(int16_t(-10)).toText(), "-10");
     EXPECT_EQ(Variant(2.5).toText(), "2.5");
     EXPECT_EQ(Variant(-0.0).toText(), "0");
     EXPECT_EQ(Variant().toText(), "");
-    setDesktopLocale(ruLocale);
+    locale.set("ru_RU.UTF-8");
     EXPECT_EQ(Variant(2.5).toText(), "2,5");
-    setDesktopLocale(saved);
 }
 
 // ---- very long text ----------------------------------------------------
