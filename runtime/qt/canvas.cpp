@@ -146,7 +146,7 @@ void Canvas::present(const PixelRect& r)
     if (isVisible() && (!r.empty() || !drawn_.empty())) {
         const QRect deviceRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
         const QRect logical = deviceRect.isEmpty() ? QRect() : logicalCover(deviceRect, ratio());
-        if (pushPastQt(deviceRect)) {
+        if (!overlaid() && pushPastQt(deviceRect)) {
             if (!logical.isEmpty())
                 shownPast(logical); // Qt's own copy of the window catches up later
         } else if (!logical.isEmpty()) {
@@ -194,6 +194,15 @@ void Canvas::paintEvent(QPaintEvent* event)
         QRectF source(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r);
         p.drawImage(QRectF(rect), image_, source);
     }
+    if (overlaid())
+        overlay_->paint(p, event->region());
+}
+
+void Canvas::setUserScale(const ScaleRect& s)
+{
+    userScale_ = s;
+    if (overlaid() && isVisible())
+        repaint();
 }
 
 void Canvas::resizeEvent(QResizeEvent*) { ensureImage(); }

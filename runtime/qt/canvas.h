@@ -11,6 +11,17 @@
 
 namespace rt {
 
+// What the screen shows over a canvas's image and never goes into it (the
+// coordinate grid). While one is shown, every figure reaches the screen
+// through the canvas's own paint, which draws the overlay over it.
+class CanvasOverlay {
+public:
+    virtual ~CanvasOverlay() = default;
+    virtual bool shown() const = 0;
+    // Paints over the image in the logical pixels of region.
+    virtual void paint(QPainter& painter, const QRegion& region) = 0;
+};
+
 class Canvas : public QWidget {
 public:
     Canvas(QWidget* parent, Retention retention);
@@ -36,6 +47,14 @@ public:
     // Called when the window is hidden or minimised.
     void forget();
 
+    // The user coordinate system of the surface drawing here, as Scale set
+    // it; a shown overlay follows it at once.
+    void setUserScale(const ScaleRect& s);
+    const ScaleRect& userScale() const { return userScale_; }
+    QRgb backgroundRgb() const { return resolve(background_); }
+    // Not owned; null for none.
+    void setOverlay(CanvasOverlay* overlay) { overlay_ = overlay; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -54,6 +73,9 @@ private:
     std::vector<PixelSpan> drawn_; // noted by raster(), taken by present()
     Color background_ = DesktopColor::Button;
     Retention retention_;
+    ScaleRect userScale_;
+    CanvasOverlay* overlay_ = nullptr;
+    bool overlaid() const { return overlay_ && overlay_->shown(); }
 };
 
 // A system colour as the desktop's palette gives it.
