@@ -11,15 +11,16 @@
 
 namespace rt {
 
+struct X11Target;
+
 // What the screen shows over a canvas's image and never goes into it (the
-// coordinate grid). While one is shown, every figure reaches the screen
-// through the canvas's own paint, which draws the overlay over it.
+// coordinate grid), laid over every figure as it reaches the screen.
 class CanvasOverlay {
 public:
     virtual ~CanvasOverlay() = default;
-    virtual bool shown() const = 0;
-    // Paints over the image in the logical pixels of region.
-    virtual void paint(QPainter& painter, const QRegion& region) = 0;
+    // At the image's device size, with premultiplied alpha; null while
+    // nothing is shown.
+    virtual const QImage* picture() = 0;
 };
 
 class Canvas : public QWidget {
@@ -63,6 +64,8 @@ private:
     void ensureImage();
     QSize deviceSize(double ratio) const;
     bool pushPastQt(const QRect& deviceRect);
+    // The changed pixels with the overlay laid over them, past Qt.
+    bool pushOverlaid(const X11Target& target, const QImage& overlay, const QRect& deviceRect);
     // These logical pixels went to the screen past Qt's window copy (its
     // backing store): it repaints them from the image once events run
     // again, so that a later expose shows the picture as it is.
@@ -75,7 +78,8 @@ private:
     Retention retention_;
     ScaleRect userScale_;
     CanvasOverlay* overlay_ = nullptr;
-    bool overlaid() const { return overlay_ && overlay_->shown(); }
+    QImage overlaidPixels_; // scratch for pushOverlaid
+    const QImage* overlayPicture() const { return overlay_ ? overlay_->picture() : nullptr; }
 };
 
 // A system colour as the desktop's palette gives it.

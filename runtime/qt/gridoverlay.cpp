@@ -31,21 +31,15 @@ void GridOverlay::show(Shown s)
     canvas_.update();
 }
 
-const QImage& GridOverlay::picture()
+const QImage* GridOverlay::picture()
 {
+    if (!shown())
+        return nullptr;
     const Key key{canvas_.deviceSize().expandedTo(QSize(1, 1)), canvas_.ratio(), canvas_.userScale(),
                   canvas_.backgroundRgb()};
     if (!(key == key_) || picture_.isNull())
         render(key);
-    return picture_;
-}
-
-void GridOverlay::paint(QPainter& p, const QRegion& region)
-{
-    const QImage& grid = picture();
-    const double r = canvas_.ratio();
-    for (const QRect& rect : region)
-        p.drawImage(QRectF(rect), grid, QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r));
+    return &picture_;
 }
 
 namespace {

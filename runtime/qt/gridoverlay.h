@@ -20,12 +20,11 @@ public:
     GridOverlay& operator=(const GridOverlay&) = delete;
 
     void show(Shown s);
-    bool shown() const override { return shown_ == Shown::On; }
-    void paint(QPainter& painter, const QRegion& region) override;
+    bool shown() const { return shown_ == Shown::On; }
 
     // The grid as the screen gets it, at the canvas's device size:
-    // transparent where it leaves the picture alone.
-    const QImage& picture();
+    // transparent where it leaves the picture alone. Null while off.
+    const QImage* picture() override;
 
 private:
     struct Key {

@@ -358,7 +358,7 @@ TEST_F(PictureTest, GridLinesStandAtTheStepsOfTheCurrentScaleAndFollowScale)
     GridOverlay& grid = tools(big()).grid();
     grid.show(Shown::On);
     auto columns = [&] {
-        const QImage& g = grid.picture();
+        const QImage& g = *grid.picture();
         std::vector<int> xs;
         const int y = g.height() * 11 / 20; // between two rows of the grid at both scales
         for (int x = 0; x < g.width(); ++x)
@@ -377,7 +377,7 @@ TEST_F(PictureTest, GridLinesStandAtTheStepsOfTheCurrentScaleAndFollowScale)
     for (int v = -10; v < 10; v += 2)
         expected.push_back(int(std::floor((v + 10) / 20.0 * w)));
     EXPECT_EQ(columns(), expected) << "-10..10: a line every 2";
-    const QImage& g = grid.picture();
+    const QImage& g = *grid.picture();
     const int axis = int(std::floor(0.5 * w));
     const int y = g.height() * 11 / 20, thin = int(ratio());
     EXPECT_GT(qAlpha(g.pixel(axis, y)), qAlpha(g.pixel(expected[1], y))) << "the axis x = 0 is heavier";
