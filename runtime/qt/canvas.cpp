@@ -175,8 +175,11 @@ bool Canvas::pushPastQt(const QRect& deviceRect)
 
 bool Canvas::pushOverlaid(const X11Target& target, const QImage& overlay, const QRect& deviceRect)
 {
-    // Only the changed pixels, composed: the figure's spans would cover the
-    // overlay where they repaint unchanged pixels.
+    // The figure whole, and the overlay over it, as spans where their
+    // colours are few; else the changed pixels, composed.
+    if (!drawn_.empty() && overlaySpans_.compose(image_, overlay, drawn_, overlaid_))
+        return pushToX11(target, image_, deviceRect, drawn_)
+               && (overlaid_.empty() || pushToX11(target, image_, QRect(), overlaid_));
     const QRect rect = deviceRect & image_.rect() & overlay.rect();
     if (rect.isEmpty())
         return true;

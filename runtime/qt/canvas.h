@@ -4,6 +4,7 @@
 // Internal to the run time.
 #include "color.h"
 #include "drawing.h"
+#include "overlayspans.h"
 #include "raster.h"
 
 #include <QImage>
@@ -78,7 +79,9 @@ private:
     Retention retention_;
     ScaleRect userScale_;
     CanvasOverlay* overlay_ = nullptr;
-    QImage overlaidPixels_; // scratch for pushOverlaid
+    QImage overlaidPixels_;           // scratch for pushOverlaid
+    OverlaySpans overlaySpans_;       // the figure's spans with the overlay over them
+    std::vector<PixelSpan> overlaid_; // scratch for those
     const QImage* overlayPicture() const { return overlay_ ? overlay_->picture() : nullptr; }
 };
 
