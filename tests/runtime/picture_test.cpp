@@ -512,16 +512,15 @@ TEST_F(PictureTest, KeysActOnTheSurfaceUnderThePointerElseTheLargestPictureElseT
 
     // F2 and F3 as the keys trigger them, the pointer over the small picture.
     QCursor::setPos(global(sheet().small, {10, 10}));
-    if (QCursor::pos() == global(sheet().small, {10, 10})) {
-        menu.actions()[3]->trigger();
-        EXPECT_TRUE(tools(sheet().small).isOn(PictureCommand::Grid));
-        EXPECT_FALSE(tools(big()).isOn(PictureCommand::Grid)) << "each surface has its own setting";
-        EXPECT_FALSE(tools(sheet()).isOn(PictureCommand::Grid));
-        menu.actions()[4]->trigger();
-        EXPECT_TRUE(tools(sheet().small).isOn(PictureCommand::Readout));
-        menu.actions()[3]->trigger();
-        EXPECT_FALSE(tools(sheet().small).isOn(PictureCommand::Grid)) << "F2 again takes it away";
-    }
+    ASSERT_EQ(QCursor::pos(), global(sheet().small, {10, 10}));
+    menu.actions()[3]->trigger();
+    EXPECT_TRUE(tools(sheet().small).isOn(PictureCommand::Grid));
+    EXPECT_FALSE(tools(big()).isOn(PictureCommand::Grid)) << "each surface has its own setting";
+    EXPECT_FALSE(tools(sheet()).isOn(PictureCommand::Grid));
+    menu.actions()[4]->trigger();
+    EXPECT_TRUE(tools(sheet().small).isOn(PictureCommand::Readout));
+    menu.actions()[3]->trigger();
+    EXPECT_FALSE(tools(sheet().small).isOn(PictureCommand::Grid)) << "F2 again takes it away";
     sheet().Hide(); // out of the way of the next form, which opens at the same place
     Bare& bare = form<Bare>();
     showExposed(bare);
