@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "formwindow.h"
 #include "frm1.h"
+#include "picturetools.h"
 #include "pixels.h"
 
 #include <QApplication>
@@ -560,3 +561,46 @@ TEST_F(EaselTest, ClosingTheFormEndsTheProgram)
 }
 
 } // namespace
+
+// ---- the coordinate grid -------------------------------------------------
+
+// The grid's lines as the screen gets them: the columns and rows of the
+// grid picture where a line starts, along one row and one column, above the
+// numbers along the lower edge.
+static std::pair<std::vector<int>, std::vector<int>> gridLines(const QImage& g, int acrossRow, int downColumn)
+{
+    std::vector<int> columns, rows;
+    for (int x = 0; x < g.width(); ++x)
+        if (qAlpha(g.pixel(x, acrossRow)) > 0 && (x == 0 || qAlpha(g.pixel(x - 1, acrossRow)) == 0))
+            columns.push_back(x);
+    for (int y = 0; y < g.height() - 20; ++y)
+        if (qAlpha(g.pixel(downColumn, y)) > 0 && (y == 0 || qAlpha(g.pixel(downColumn, y - 1)) == 0))
+            rows.push_back(y);
+    return {columns, rows};
+}
+
+TEST_F(EaselTest, GridFollowsTheCoordinateSystemUpwardsAfterItsButton)
+{
+    rt::GridOverlay& grid = rt::SurfaceTools::of(pic().canvas())->grid();
+    grid.show(rt::Shown::On);
+    const int n = side();
+    // The design scale: 0..1.13 across in steps of 0.2, 0..1 down in steps of 0.1.
+    auto [columns, rows] = gridLines(*grid.picture(), n * 3 / 20, n * 3 / 20);
+    EXPECT_EQ(columns, (std::vector<int>{0, int(0.2 / 1.1287498 * n), int(0.4 / 1.1287498 * n),
+                                         int(0.6 / 1.1287498 * n), int(0.8 / 1.1287498 * n),
+                                         int(1.0 / 1.1287498 * n)}));
+    EXPECT_EQ(rows.size(), 10u) << "0 to 0.9, 1 on the lower edge";
+    EXPECT_EQ(rows.front(), 0);
+
+    scaleTo100();
+    std::tie(columns, rows) = gridLines(*grid.picture(), n * 3 / 20, n * 3 / 20);
+    std::vector<int> tens, upwards;
+    for (int v = 0; v < 100; v += 10)
+        tens.push_back(int(std::floor(v / 100.0 * n)));
+    for (int v = 100; v > 0; v -= 10) // y = 100 at the top, y = 0 just below the bottom edge
+        upwards.push_back(int(std::floor((100 - v) / 100.0 * n)));
+    EXPECT_EQ(columns, tens) << "0..100 across";
+    EXPECT_EQ(rows, upwards) << "0..100 upwards";
+    // The image keeps white paper.
+    EXPECT_EQ(count(rt::White), n * n);
+}

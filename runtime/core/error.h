@@ -12,6 +12,10 @@ enum class ErrorCode : int {
     OutOfMemory = 7,
     DivisionByZero = 11,
     TypeMismatch = 13,
+    BadFileName = 52,
+    DiskFull = 61,
+    PermissionDenied = 70,
+    FileAccess = 75,
 };
 
 class RuntimeError : public std::runtime_error {

@@ -168,7 +168,36 @@ bool Canvas::pushPastQt(const QRect& deviceRect)
     if (!host || !host->window()->windowHandle() || !host->window()->windowHandle()->isExposed())
         return false;
     const X11Target target{host->internalWinId(), mapTo(host, QPoint(0, 0)) * k, scaled(uncovered(*this, *host), k)};
+    if (const QImage* overlay = overlayPicture())
+        return pushOverlaid(target, *overlay, deviceRect);
     return pushToX11(target, image_, deviceRect, drawn_);
+}
+
+bool Canvas::pushOverlaid(const X11Target& target, const QImage& overlay, const QRect& deviceRect)
+{
+    // The figure whole, and the overlay over it, as spans where their
+    // colours are few; else the changed pixels, composed.
+    if (!drawn_.empty() && overlaySpans_.compose(image_, overlay, drawn_, overlaid_))
+        return pushToX11(target, image_, deviceRect, drawn_)
+               && (overlaid_.empty() || pushToX11(target, image_, QRect(), overlaid_));
+    const QRect rect = deviceRect & image_.rect() & overlay.rect();
+    if (rect.isEmpty())
+        return true;
+    if (overlaidPixels_.width() < rect.width() || overlaidPixels_.height() < rect.height())
+        overlaidPixels_ = QImage(rect.size().expandedTo(overlaidPixels_.size()), QImage::Format_RGB32);
+    for (int y = 0; y < rect.height(); ++y) {
+        const QRgb* under = reinterpret_cast<const QRgb*>(image_.constScanLine(rect.top() + y)) + rect.left();
+        const QRgb* over = reinterpret_cast<const QRgb*>(overlay.constScanLine(rect.top() + y)) + rect.left();
+        QRgb* out = reinterpret_cast<QRgb*>(overlaidPixels_.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x) {
+            const QRgb o = over[x], u = under[x];
+            const uint keep = 255 - qAlpha(o); // premultiplied: o + u × (1 − alpha)
+            out[x] = 0xFF000000u | uint(qRed(o) + qRed(u) * keep / 255) << 16
+                     | uint(qGreen(o) + qGreen(u) * keep / 255) << 8 | uint(qBlue(o) + qBlue(u) * keep / 255);
+        }
+    }
+    const X11Target at{target.window, target.origin + rect.topLeft(), target.visible};
+    return pushToX11(at, overlaidPixels_, QRect(QPoint(0, 0), rect.size()), {});
 }
 
 void Canvas::shownPast(const QRect& logical)
@@ -194,6 +223,16 @@ void Canvas::paintEvent(QPaintEvent* event)
         QRectF source(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r);
         p.drawImage(QRectF(rect), image_, source);
     }
+    if (const QImage* overlay = overlayPicture())
+        for (const QRect& rect : event->region())
+            p.drawImage(QRectF(rect), *overlay, QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r));
+}
+
+void Canvas::setUserScale(const ScaleRect& s)
+{
+    userScale_ = s;
+    if (overlayPicture() && isVisible())
+        repaint();
 }
 
 void Canvas::resizeEvent(QResizeEvent*) { ensureImage(); }

@@ -4,12 +4,25 @@
 // Internal to the run time.
 #include "color.h"
 #include "drawing.h"
+#include "overlayspans.h"
 #include "raster.h"
 
 #include <QImage>
 #include <QWidget>
 
 namespace rt {
+
+struct X11Target;
+
+// What the screen shows over a canvas's image and never goes into it (the
+// coordinate grid), laid over every figure as it reaches the screen.
+class CanvasOverlay {
+public:
+    virtual ~CanvasOverlay() = default;
+    // At the image's device size, with premultiplied alpha; null while
+    // nothing is shown.
+    virtual const QImage* picture() = 0;
+};
 
 class Canvas : public QWidget {
 public:
@@ -36,6 +49,14 @@ public:
     // Called when the window is hidden or minimised.
     void forget();
 
+    // The user coordinate system of the surface drawing here, as Scale set
+    // it; a shown overlay follows it at once.
+    void setUserScale(const ScaleRect& s);
+    const ScaleRect& userScale() const { return userScale_; }
+    QRgb backgroundRgb() const { return resolve(background_); }
+    // Not owned; null for none.
+    void setOverlay(CanvasOverlay* overlay) { overlay_ = overlay; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -44,6 +65,8 @@ private:
     void ensureImage();
     QSize deviceSize(double ratio) const;
     bool pushPastQt(const QRect& deviceRect);
+    // The changed pixels with the overlay laid over them, past Qt.
+    bool pushOverlaid(const X11Target& target, const QImage& overlay, const QRect& deviceRect);
     // These logical pixels went to the screen past Qt's window copy (its
     // backing store): it repaints them from the image once events run
     // again, so that a later expose shows the picture as it is.
@@ -54,6 +77,12 @@ private:
     std::vector<PixelSpan> drawn_; // noted by raster(), taken by present()
     Color background_ = DesktopColor::Button;
     Retention retention_;
+    ScaleRect userScale_;
+    CanvasOverlay* overlay_ = nullptr;
+    QImage overlaidPixels_;           // scratch for pushOverlaid
+    OverlaySpans overlaySpans_;       // the figure's spans with the overlay over them
+    std::vector<PixelSpan> overlaid_; // scratch for those
+    const QImage* overlayPicture() const { return overlay_ ? overlay_->picture() : nullptr; }
 };
 
 // A system colour as the desktop's palette gives it.

@@ -2,6 +2,7 @@
 
 #include "canvas.h"
 #include "formwindow.h"
+#include "picturemenu.h"
 
 #include <QSlider>
 #include <algorithm>
@@ -42,6 +43,7 @@ Form::Form(const std::vector<LayoutRow>& rows, FormWindow* window)
     window_->onUserClose = [this] { closedByUser(); };
     window_->onMinimised = [this] { windowHidden(); };
     build(rows);
+    PictureMenu::attach(*window_); // save, copy, print, grid and readout on every surface
 }
 
 Form::~Form()

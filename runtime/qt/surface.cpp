@@ -2,6 +2,7 @@
 
 #include "canvas.h"
 #include "error.h"
+#include "usermap.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -15,22 +16,14 @@ namespace rt {
 namespace {
 
 // User coordinates to device pixels, in double precision.
-struct Mapping {
-    double left, top, sx, sy; // device = (user - left) * s
-
+struct Mapping : UserMap {
     static Mapping of(const ScaleRect& s, const Canvas& c)
     {
-        const double r = c.ratio();
-        if (s.twips)
-            return {0, 0, r / 15.0, r / 15.0};
-        QSize d = c.deviceSize();
-        return {s.left, s.top, d.width() / s.width, d.height() / s.height};
+        const QSize d = c.deviceSize();
+        return {UserMap::of(s, c.ratio(), d.width(), d.height())};
     }
-    double x(float ux) const { return (double(ux) - left) * sx; }
-    double y(float uy) const { return (double(uy) - top) * sy; }
-    // The pixel that a point falls in.
-    double column(float ux) const { return std::floor(x(ux)); }
-    double row(float uy) const { return std::floor(y(uy)); }
+    double column(float ux) const { return UserMap::column(double(ux)); }
+    double row(float uy) const { return UserMap::row(double(uy)); }
 };
 
 int deviceWidth(int drawWidth, double ratio) { return std::max(1, int(std::lround(drawWidth * ratio))); }
@@ -65,6 +58,7 @@ void Surface::Scale(Point upperLeft, Point lowerRight)
         throw RuntimeError(ErrorCode::InvalidArgument,
                            "Scale: ширина или высота системы координат равна нулю");
     scale_ = {upperLeft.x, upperLeft.y, w, h, false};
+    canvas_->setUserScale(scale_);
     record({GraphicsCall::Kind::Scale, upperLeft, lowerRight});
 }
 
@@ -73,6 +67,7 @@ void Surface::setDesignScale(double left, double top, double width, double heigh
     if (width == 0 || height == 0)
         throw RuntimeError(ErrorCode::InvalidArgument, "ширина или высота системы координат равна нулю");
     scale_ = {left, top, width, height, false};
+    canvas_->setUserScale(scale_);
 }
 
 void Surface::setBackColor(Color c)

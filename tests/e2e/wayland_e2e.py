@@ -1,6 +1,8 @@
 """Домики on Wayland: a private weston on its headless back end, the program
 on Qt's wayland platform, "Стена" pressed and the wall read back from
-weston's own screenshot, then "Выход".
+weston's own screenshot, the picture saved through the real save dialog,
+then "Выход". (Copying cannot be seen here: with no seat there is no
+clipboard.)
 
 The headless back end has no seat, so no keyboard or pointer can reach the
 program. The buttons are pressed the way assistive technology presses them:
@@ -193,6 +195,28 @@ class Accessibility:
         """The button's default action: a click."""
         self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.Action.DoAction", "0")
 
+    def act(self, ref, action):
+        """Does the object's action of this name."""
+        out = self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.Action.GetActions")
+        names = re.findall(r"\('((?:[^'\\]|\\.)*)', '(?:[^'\\]|\\.)*', '(?:[^'\\]|\\.)*'\)", out)
+        check(action in names, "%s offers no action %r: %s" % (ref, action, names))
+        self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.Action.DoAction", str(names.index(action)))
+
+    def set_text(self, ref, text):
+        self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.EditableText.SetTextContents", "'%s'" % text)
+
+    def descendants(self, ref):
+        """Every accessible object below ref, with its name and role."""
+        out, todo = [], self.children(ref)
+        while todo:
+            r = todo.pop()
+            try:
+                out.append((r, self.name(r), self.role(r)))
+                todo.extend(self.children(r))
+            except RuntimeError:
+                pass
+        return out
+
     def close(self):
         stop_group(self.proc)
 
@@ -274,6 +298,31 @@ def main():
         outline = {(x, y) for x in range(x0, x1 + 1) for y in (y0, y1)} | {(x, y) for y in range(y0, y1 + 1) for x in (x0, x1)}
         check(wall == outline, "the wall is not one box outline: %d pixels inked, %d on the outline"
               % (len(wall), len(wall & outline)))
+
+        # The picture saved as the user would save it, through the form's
+        # accessible surface and the real save dialog: what the form holds,
+        # the wall, pixel for pixel as the output shows it.
+        saved = os.path.join(weston.dir, "стена.png")
+        a11y.act(a11y.find("Form1", "canvas", alive), "Сохранить рисунок…")
+        dialog = a11y.find("Сохранить рисунок", "dialog", alive, timeout=30)
+        fields = [r for r, name, role in a11y.descendants(dialog) if role == "text"]
+        check(fields, "the save dialog has a field for the name")
+        a11y.set_text(fields[-1], saved)
+        save = [r for r, name, role in a11y.descendants(dialog) if role == "push button" and name == "Сохранить"]
+        check(len(save) == 1, "the save dialog has one «Сохранить» button")
+        a11y.press(save[0])
+        deadline = time.time() + 20
+        while not (os.path.exists(saved) and os.path.getsize(saved) > 0):
+            check(time.time() < deadline, "the picture was not saved on Wayland")
+            time.sleep(0.2)
+        raw = subprocess.run(["convert", saved, "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
+        picture = parse_ppm(raw)
+        check((picture.width, picture.height) == (w, h), "the saved picture is %dx%d, not the form's %dx%d"
+              % (picture.width, picture.height, w, h))
+        ink = inked(picture)
+        dx, dy = x0 - bounds(ink)[0], y0 - bounds(ink)[1]
+        check({(x + dx, y + dy) for x, y in ink} == wall, "the saved picture is the wall as the output shows it")
+        print("saved on Wayland: the %dx%d picture with the wall" % (picture.width, picture.height))
 
         a11y.press(a11y.find("Выход", "push button", alive))
         code = wait_exit(proc)

@@ -1,0 +1,47 @@
+#pragma once
+// The picture commands of a form: a context menu on every drawing surface
+// (the form's own and each picture box's) and the same commands on keys
+// that no program uses, Ctrl+S, Ctrl+C, Ctrl+P, F2 and F3, while the form
+// is active. The menu acts on the surface it was opened on; a key on the
+// surface under the pointer, else the form's largest picture box, else the
+// form. Internal to the run time.
+#include <QObject>
+#include <QPoint>
+#include <vector>
+
+class QAction;
+
+namespace rt {
+
+class Canvas;
+class FormWindow;
+
+class PictureMenu : public QObject {
+public:
+    // Gives every surface of the window its tools and the window the menu
+    // and the keys; lives as a child of the window.
+    static PictureMenu& attach(FormWindow& window);
+
+    // The surface that a key pressed with the pointer at this global
+    // position acts on.
+    Canvas& target(QPoint globalPointer) const;
+    // The form's own canvas first, then its picture boxes'.
+    const std::vector<Canvas*>& surfaces() const { return surfaces_; }
+    // The window's actions, in the menu's order.
+    const std::vector<QAction*>& actions() const { return actions_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit PictureMenu(FormWindow& window);
+    void popUp(Canvas& canvas, QPoint globalPos);
+    void triggered(size_t index);
+
+    FormWindow& window_;
+    std::vector<Canvas*> surfaces_;
+    std::vector<QAction*> actions_;
+    Canvas* pinned_ = nullptr; // the surface the open menu belongs to
+};
+
+} // namespace rt
