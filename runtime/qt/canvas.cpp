@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include "waylandpush.h"
 #include "x11push.h"
 
 #include <QPaintEvent>
@@ -130,6 +131,14 @@ QRegion uncovered(const QWidget& widget, const QWidget& host)
     return region;
 }
 
+// The device pixels that cover a logical rectangle.
+QRect scaledCover(const QRect& logical, double ratio)
+{
+    const int x0 = int(std::floor(logical.left() * ratio)), y0 = int(std::floor(logical.top() * ratio));
+    const int x1 = int(std::ceil((logical.right() + 1) * ratio)), y1 = int(std::ceil((logical.bottom() + 1) * ratio));
+    return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
 // A region of logical pixels in device pixels, at a whole-number ratio.
 QRegion scaled(const QRegion& logical, int k)
 {
@@ -149,8 +158,11 @@ void Canvas::present(const PixelRect& r)
         if (pushPastQt(deviceRect)) {
             if (!logical.isEmpty())
                 shownPast(logical); // Qt's own copy of the window catches up later
+        } else if (pushToWayland(*this, image_, deviceRect, !isWhollyUncovered())) {
+            // on the canvas's own surface (waylandpush.h)
         } else if (!logical.isEmpty()) {
             repaint(logical);
+            flushWayland();
         }
     }
     drawn_.clear();
@@ -169,6 +181,12 @@ bool Canvas::pushPastQt(const QRect& deviceRect)
         return false;
     const X11Target target{host->internalWinId(), mapTo(host, QPoint(0, 0)) * k, scaled(uncovered(*this, *host), k)};
     return pushToX11(target, image_, deviceRect, drawn_);
+}
+
+bool Canvas::isWhollyUncovered() const
+{
+    const QWidget* top = window();
+    return uncovered(*this, *top) == QRegion(QRect(mapTo(top, QPoint(0, 0)), size()));
 }
 
 void Canvas::shownPast(const QRect& logical)
@@ -194,6 +212,7 @@ void Canvas::paintEvent(QPaintEvent* event)
         QRectF source(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r);
         p.drawImage(QRectF(rect), image_, source);
     }
+    paintedOnWayland(*this, image_, scaledCover(event->rect(), r));
 }
 
 void Canvas::resizeEvent(QResizeEvent*) { ensureImage(); }

@@ -44,6 +44,8 @@ private:
     void ensureImage();
     QSize deviceSize(double ratio) const;
     bool pushPastQt(const QRect& deviceRect);
+    // No other widget of the window lies over any part of the canvas.
+    bool isWhollyUncovered() const;
     // These logical pixels went to the screen past Qt's window copy (its
     // backing store): it repaints them from the image once events run
     // again, so that a later expose shows the picture as it is.
