@@ -29,8 +29,9 @@ public:
     // Shows the figures drawn since the last present now, before returning
     // and without taking any input: deviceRect holds the pixels that
     // changed, the spans raster() noted give the figures whole. On X11 they
-    // go straight to the window (x11push.h); elsewhere, or where that cannot
-    // be done exactly, the canvas repaints the changed pixels at once.
+    // go straight to the window (x11push.h), on Wayland to a surface of the
+    // canvas's own (waylandpush.h); elsewhere, or where that cannot be done
+    // exactly, the canvas repaints the changed pixels at once.
     void present(const PixelRect& deviceRect);
     Retention retention() const { return retention_; }
     // Called when the window is hidden or minimised.

@@ -78,10 +78,12 @@ def during_run(weston, proc, button, a11y, step, most=None, limit=300):
             state = main_thread(proc)
             check(state is not None, "the program ended during its run")
             if most is not None and len(shots) >= most:
-                idle(proc, quiet=0.5, timeout=limit)
-                return shots
+                return shots  # the caller ends the program
             os.kill(proc.pid, signal.SIGSTOP)
             while not stopped(proc):
+                if proc.poll() is not None:
+                    raise AssertionError("the program ended during its run (exit %r): %s"
+                                         % (proc.returncode, proc.stdout.read().decode(errors="replace")[-2000:]))
                 time.sleep(0.001)
             shots.append(weston.snap())
             os.kill(proc.pid, signal.SIGCONT)
@@ -124,10 +126,16 @@ def orrery(weston, a11y):
     try:
         width, height = twips(2895) - 4, twips(2775) - 4  # inside the sunken frame
         left, top = picture(weston, BLUE, width, height)
+        # At speed 0 the Earth stands only microseconds between its drawing
+        # and its eraser; at 10 each stands about a millisecond.
+        alive = lambda: proc.poll() is None
+        a11y.call(a11y.bus, *a11y.find("", "slider", alive), "org.freedesktop.DBus.Properties.Set",
+                  "org.a11y.atspi.Value", "CurrentValue", "<10.0>")
+        a11y.press(a11y.find("Скорость вращения", "push button", alive))
         idle(proc)
         ux, uy = width / 20.0, height / 20.0
         places = []
-        for path in during_run(weston, proc, button, a11y, 0.01, most=40):
+        for path in during_run(weston, proc, button, a11y, 0.01, most=30):
             shot = weston.read(path)
             earth = box(shot, CYAN)
             if earth is None:
@@ -141,7 +149,7 @@ def orrery(weston, a11y):
             check(abs(math.hypot(cx, cy) - 8) <= 0.6, "the Earth at (%.1f, %.1f) is off its orbit" % (cx, cy))
             places.append((round(cx, 1), round(cy, 1)))
         print("orrery: %d Earths seen on Wayland, %d places" % (len(places), len(set(places))))
-        check(len(set(places)) >= 3, "the Earth was not seen at successive places: %s" % places)
+        check(len(places) >= 20 and len(set(places)) >= 10, "the Earth was not seen at successive places: %s" % places)
     finally:
         if proc.poll() is None:
             proc.kill()
