@@ -1,5 +1,6 @@
 #include "canvas.h"
 
+#include "waylandpush.h"
 #include "x11push.h"
 
 #include <QPaintEvent>
@@ -130,6 +131,14 @@ QRegion uncovered(const QWidget& widget, const QWidget& host)
     return region;
 }
 
+// The device pixels that cover a logical rectangle.
+QRect scaledCover(const QRect& logical, double ratio)
+{
+    const int x0 = int(std::floor(logical.left() * ratio)), y0 = int(std::floor(logical.top() * ratio));
+    const int x1 = int(std::ceil((logical.right() + 1) * ratio)), y1 = int(std::ceil((logical.bottom() + 1) * ratio));
+    return QRect(x0, y0, x1 - x0, y1 - y0);
+}
+
 // A region of logical pixels in device pixels, at a whole-number ratio.
 QRegion scaled(const QRegion& logical, int k)
 {
@@ -149,8 +158,11 @@ void Canvas::present(const PixelRect& r)
         if (pushPastQt(deviceRect)) {
             if (!logical.isEmpty())
                 shownPast(logical); // Qt's own copy of the window catches up later
+        } else if (pushToWayland(*this, image_, deviceRect, !isWhollyUncovered() || overlayPicture())) {
+            // on the canvas's own surface (waylandpush.h)
         } else if (!logical.isEmpty()) {
             repaint(logical);
+            flushWayland();
         }
     }
     drawn_.clear();
@@ -200,6 +212,12 @@ bool Canvas::pushOverlaid(const X11Target& target, const QImage& overlay, const 
     return pushToX11(at, overlaidPixels_, QRect(QPoint(0, 0), rect.size()), {});
 }
 
+bool Canvas::isWhollyUncovered() const
+{
+    const QWidget* top = window();
+    return uncovered(*this, *top) == QRegion(QRect(mapTo(top, QPoint(0, 0)), size()));
+}
+
 void Canvas::shownPast(const QRect& logical)
 {
     // One growing rectangle: Qt's dirty region stays a single rectangle
@@ -226,6 +244,17 @@ void Canvas::paintEvent(QPaintEvent* event)
     if (const QImage* overlay = overlayPicture())
         for (const QRect& rect : event->region())
             p.drawImage(QRectF(rect), *overlay, QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r));
+    else
+        paintedOnWayland(*this, image_, scaledCover(event->rect(), r));
+}
+
+void Canvas::overlayChanged()
+{
+    // A surface of our own over the canvas would hide what Qt paints over
+    // the image.
+    if (overlayPicture())
+        pushToWayland(*this, image_, QRect(), true);
+    update();
 }
 
 void Canvas::setUserScale(const ScaleRect& s)

@@ -42,8 +42,9 @@ public:
     // Shows the figures drawn since the last present now, before returning
     // and without taking any input: deviceRect holds the pixels that
     // changed, the spans raster() noted give the figures whole. On X11 they
-    // go straight to the window (x11push.h); elsewhere, or where that cannot
-    // be done exactly, the canvas repaints the changed pixels at once.
+    // go straight to the window (x11push.h), on Wayland to a surface of the
+    // canvas's own (waylandpush.h); elsewhere, or where that cannot be done
+    // exactly, the canvas repaints the changed pixels at once.
     void present(const PixelRect& deviceRect);
     Retention retention() const { return retention_; }
     // Called when the window is hidden or minimised.
@@ -56,6 +57,8 @@ public:
     QRgb backgroundRgb() const { return resolve(background_); }
     // Not owned; null for none.
     void setOverlay(CanvasOverlay* overlay) { overlay_ = overlay; }
+    // The overlay was shown or hidden.
+    void overlayChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -67,6 +70,8 @@ private:
     bool pushPastQt(const QRect& deviceRect);
     // The changed pixels with the overlay laid over them, past Qt.
     bool pushOverlaid(const X11Target& target, const QImage& overlay, const QRect& deviceRect);
+    // No other widget of the window lies over any part of the canvas.
+    bool isWhollyUncovered() const;
     // These logical pixels went to the screen past Qt's window copy (its
     // backing store): it repaints them from the image once events run
     // again, so that a later expose shows the picture as it is.

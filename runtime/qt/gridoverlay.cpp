@@ -28,7 +28,7 @@ void GridOverlay::show(Shown s)
     if (s == shown_)
         return;
     shown_ = s;
-    canvas_.update();
+    canvas_.overlayChanged();
 }
 
 const QImage* GridOverlay::picture()

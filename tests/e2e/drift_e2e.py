@@ -15,15 +15,15 @@ WIDTH, HEIGHT = twips(6975) - 2 * BORDER, twips(3255) - 2 * BORDER
 UNIT = WIDTH / 20.0  # pixels per x unit: the ring's radius
 
 
-def white_pixels(shot):
-    """(x, y) of the white pixels in the picture."""
-    return shot.positions(WHITE, LEFT, TOP, WIDTH, HEIGHT)
+def white_pixels(shot, left=LEFT, top=TOP):
+    """(x, y) of the white pixels in the picture, whose top left pixel is at (left, top)."""
+    return shot.positions(WHITE, left, top, WIDTH, HEIGHT)
 
 
-def ring_place(shot):
+def ring_place(shot, left=LEFT, top=TOP):
     """The x of the white ring's centre (-10..10), None when there is no ring;
     fails when white pixels stand anywhere but on one of the 21 rings."""
-    pixels = white_pixels(shot)
+    pixels = white_pixels(shot, left, top)
     if not pixels:
         return None
     top = min(y for _, y in pixels)

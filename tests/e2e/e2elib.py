@@ -274,36 +274,8 @@ class Session:
             return int(f.read().split()[0]) / 1e9
 
     def idle(self, proc, quiet=0.3, timeout=30, must=True):
-        """Waits until the program's main thread has sat in its event loop's
-        poll, using no processor time, for quiet seconds: every event sent so
-        far has been handled, and a handler that ran long has had its
-        clicks-made-meanwhile dropped, so input sent now is taken. False when
-        it is still busy at the timeout and must is False."""
-        waits = poll_syscalls(proc)
-        task = "/proc/%d/task/%d/" % (proc.pid, proc.pid)
-        deadline = time.time() + timeout
-        since, last = None, None
-        while time.time() < deadline:
-            try:
-                # Asleep (not woken and waiting for a processor) in poll or ppoll.
-                with open(task + "stat") as f:
-                    asleep = f.read().rsplit(")", 1)[1].split()[0] == "S"
-                with open(task + "syscall") as f:
-                    waiting = asleep and f.read().split()[0] in waits
-                with open(task + "schedstat") as f:
-                    ran = f.read().split()[0]
-            except (OSError, IndexError):
-                return False  # gone
-            now = time.time()
-            if waiting and ran == last:
-                if now - since >= quiet:
-                    return True
-            else:
-                since, last = now, ran
-            time.sleep(0.03)
-        if not must:
-            return False
-        raise TimeoutError("the program did not come back to its event loop")
+        """See idle() below."""
+        return idle(proc, quiet, timeout, must)
 
     def type(self, text, delay_ms=60):
         """Types text; letters beyond ASCII by the spare keys bind_keys gives them."""
@@ -402,11 +374,11 @@ class Session:
         x.XCloseDisplay(display)
 
 
-# The numbers /proc/<pid>/syscall gives poll and ppoll, by the ELF machine
-# of the program: they are the architecture's own. Only x86-64's are known
-# here.
+# The numbers /proc/<pid>/syscall gives poll and ppoll (and the restart of
+# a poll a stop interrupted), by the ELF machine of the program: they are
+# the architecture's own. Only x86-64's are known here.
 EM_X86_64 = 62
-POLL_SYSCALLS = {EM_X86_64: ("7", "271")}
+POLL_SYSCALLS = {EM_X86_64: ("7", "271", "219")}
 
 
 def poll_syscalls(proc):
@@ -437,6 +409,49 @@ def _xlib():
                                          ctypes.POINTER(ctypes.c_ulong), ctypes.c_int]
     x.XFree.argtypes = [ctypes.c_void_p]
     return x
+
+
+def main_thread(proc, waits):
+    """(waiting, ran): whether the program's main thread sleeps in poll or
+    ppoll (not woken and waiting for a processor; after a stop, a restarted
+    poll), and the processor seconds it has used; None once it is gone."""
+    task = "/proc/%d/task/%d/" % (proc.pid, proc.pid)
+    try:
+        with open(task + "stat") as f:
+            asleep = f.read().rsplit(")", 1)[1].split()[0] == "S"
+        with open(task + "syscall") as f:
+            waiting = asleep and f.read().split()[0] in waits
+        with open(task + "schedstat") as f:
+            ran = int(f.read().split()[0]) / 1e9
+    except (OSError, IndexError):
+        return None
+    return waiting, ran
+
+
+def idle(proc, quiet=0.3, timeout=30, must=True):
+    """Waits until the program's main thread has sat in its event loop's
+    poll, using no processor time, for quiet seconds: every event sent so
+    far has been handled, and a handler that ran long has had its
+    clicks-made-meanwhile dropped, so input sent now is taken. False when
+    it is still busy at the timeout and must is False."""
+    waits = poll_syscalls(proc)
+    deadline = time.time() + timeout
+    since, last = None, None
+    while time.time() < deadline:
+        state = main_thread(proc, waits)
+        if state is None:
+            return False  # gone
+        waiting, ran = state
+        now = time.time()
+        if waiting and ran == last:
+            if now - since >= quiet:
+                return True
+        else:
+            since, last = now, ran
+        time.sleep(0.03)
+    if not must:
+        return False
+    raise TimeoutError("the program did not come back to its event loop")
 
 
 def wait_exit(proc, timeout=20):

@@ -12,213 +12,15 @@ widget. A private session bus starts the accessibility bus on demand.
 Skips (exit 77) when weston, its screenshooter, the D-Bus tools or Qt's
 wayland plugin are missing, or when the compositor or the buses do not come
 up."""
-import glob
 import os
 import re
-import shutil
-import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 import e2elib
-from e2elib import check, parse_ppm, program, skip, twips, wait_exit
-
-WIDTH, HEIGHT = 1024, 768
-BACKGROUND = (0x20, 0x40, 0x60)
-BLACK = (0, 0, 0)
-WESTON_INI = """[core]
-idle-time=0
-
-[shell]
-panel-position=none
-background-color=0xff204060
-locking=false
-"""
-
-
-def stop_group(proc):
-    """Ends a process started in its own session, with whatever it started."""
-    if proc.poll() is None:
-        try:
-            os.killpg(proc.pid, signal.SIGTERM)
-            proc.wait(timeout=5)
-        except (ProcessLookupError, subprocess.TimeoutExpired):
-            os.killpg(proc.pid, signal.SIGKILL)
-            proc.wait()
-
-
-class Weston:
-    """A headless weston on a socket of its own, in a runtime directory of its own."""
-
-    def __init__(self):
-        for tool in ("weston", "weston-screenshooter", "convert"):
-            if not shutil.which(tool):
-                skip("%s is not installed (Debian: %s)" % (tool, "imagemagick" if tool == "convert" else "weston"))
-        self.dir = tempfile.mkdtemp(prefix="wayland-e2e-")  # mode 0700, as XDG_RUNTIME_DIR must be
-        os.chmod(self.dir, 0o700)
-        self.socket = "wayland-e2e-%d" % os.getpid()
-        ini = os.path.join(self.dir, "weston.ini")
-        with open(ini, "w") as f:
-            f.write(WESTON_INI)
-        self.log = os.path.join(self.dir, "weston.log")
-        self.errors = os.path.join(self.dir, "weston.stderr")
-        self.env = {k: v for k, v in os.environ.items()
-                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
-        self.env.update({"XDG_RUNTIME_DIR": self.dir, "LANG": "ru_RU.UTF-8", "LC_ALL": "ru_RU.UTF-8"})
-        # --debug lets the screenshooter in.
-        self.proc = subprocess.Popen(
-            ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=%d" % WIDTH,
-             "--height=%d" % HEIGHT, "--socket=" + self.socket, "--config=" + ini, "--debug", "--log=" + self.log],
-            env=self.env, cwd=self.dir, stdout=subprocess.DEVNULL, stderr=open(self.errors, "wb"),
-            start_new_session=True)
-        self.env["WAYLAND_DISPLAY"] = self.socket
-        deadline = time.time() + 15
-        while not os.path.exists(os.path.join(self.dir, self.socket)):
-            if self.proc.poll() is not None or time.time() > deadline:
-                reason = "weston's headless back end did not start (exit %r): %s" % (self.proc.poll(), self.log_tail())
-                self.close()
-                skip(reason)
-            time.sleep(0.05)
-        # The shell is up once a screenshot of the output can be taken.
-        while True:
-            try:
-                self.screenshot()
-                break
-            except RuntimeError as e:
-                if time.time() > deadline:
-                    reason = "weston runs but gives no screenshot: %s; %s" % (e, self.log_tail())
-                    self.close()
-                    skip(reason)
-                time.sleep(0.1)
-
-    def log_tail(self):
-        lines = []
-        for path in (self.log, self.errors):
-            try:
-                with open(path, errors="replace") as f:
-                    lines += f.read().strip().splitlines()[-5:]
-            except OSError:
-                pass
-        return " | ".join(lines) or "no output"
-
-    def screenshot(self):
-        """The whole output as the compositor shows it."""
-        for old in glob.glob(os.path.join(self.dir, "wayland-screenshot-*.png")):
-            os.remove(old)
-        r = subprocess.run(["weston-screenshooter"], env=self.env, cwd=self.dir, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, timeout=20)
-        files = glob.glob(os.path.join(self.dir, "wayland-screenshot-*.png"))
-        if r.returncode != 0 or len(files) != 1:
-            raise RuntimeError("weston-screenshooter: exit %d, %s" % (r.returncode, r.stdout.decode(errors="replace").strip()))
-        raw = subprocess.run(["convert", files[0], "-depth", "8", "ppm:-"], check=True, stdout=subprocess.PIPE).stdout
-        os.remove(files[0])
-        return parse_ppm(raw)
-
-    def close(self):
-        stop_group(self.proc)
-        shutil.rmtree(self.dir, ignore_errors=True)
-
-
-class Accessibility:
-    """A private session bus, the accessibility bus it starts, and the
-    accessible objects of the programs on it, driven with gdbus."""
-
-    ROOT = "/org/a11y/atspi/accessible/root"
-
-    def __init__(self, env, directory):
-        for tool in ("dbus-daemon", "gdbus"):
-            if not shutil.which(tool):
-                skip("%s is not installed (Debian: %s)" % (tool, "dbus-daemon" if tool == "dbus-daemon" else "libglib2.0-bin"))
-        if not os.path.exists("/usr/share/dbus-1/services/org.a11y.Bus.service"):
-            skip("the accessibility bus launcher is not installed (Debian: at-spi2-core)")
-        self.proc = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1",
-             "--address=unix:path=" + os.path.join(directory, "session-bus")],
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
-            # The bus writes its address and nothing more; the pipe is closed
-            # once it is read.
-            with self.proc.stdout:
-                self.session = self.proc.stdout.readline().decode().strip()
-            if not self.session:
-                skip("dbus-daemon did not start a session bus")
-            try:
-                out = self.call(self.session, "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress")
-            except RuntimeError as e:
-                skip("the accessibility bus does not start: %s" % e)
-            self.bus = re.fullmatch(r"\('(.*)',\)", out).group(1)
-        except BaseException:
-            self.close()
-            raise
-
-    def call(self, address, dest, path, method, *args):
-        r = subprocess.run(["gdbus", "call", "--address", address, "--dest", dest, "--object-path", path,
-                            "--method", method] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=20)
-        if r.returncode != 0:
-            raise RuntimeError("%s on %s: %s" % (method, path, r.stderr.decode(errors="replace").strip()))
-        return r.stdout.decode().strip()
-
-    def children(self, ref):
-        out = self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.Accessible.GetChildren")
-        return re.findall(r"\('([^']+)', (?:objectpath )?'([^']+)'\)", out)
-
-    def name(self, ref):
-        out = self.call(self.bus, ref[0], ref[1], "org.freedesktop.DBus.Properties.Get", "org.a11y.atspi.Accessible", "Name")
-        return re.fullmatch(r"\(<'(.*)'>,\)", out).group(1)
-
-    def role(self, ref):
-        out = self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.Accessible.GetRoleName")
-        return re.fullmatch(r"\('(.*)',\)", out).group(1)
-
-    def find(self, name, role, alive, timeout=15):
-        """The accessible object with this name and role in any program,
-        while alive() holds."""
-        deadline = time.time() + timeout
-        while alive():
-            try:
-                todo = self.children(("org.a11y.atspi.Registry", self.ROOT))
-                while todo:
-                    ref = todo.pop()
-                    if self.name(ref) == name and self.role(ref) == role:
-                        return ref
-                    todo.extend(self.children(ref))
-            except RuntimeError:
-                pass  # a program still building its tree
-            if time.time() > deadline:
-                raise TimeoutError("no accessible %s %r" % (role, name))
-            time.sleep(0.2)
-        return None
-
-    def press(self, ref):
-        """The button's default action: a click."""
-        self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.Action.DoAction", "0")
-
-    def act(self, ref, action):
-        """Does the object's action of this name."""
-        out = self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.Action.GetActions")
-        names = re.findall(r"\('((?:[^'\\]|\\.)*)', '(?:[^'\\]|\\.)*', '(?:[^'\\]|\\.)*'\)", out)
-        check(action in names, "%s offers no action %r: %s" % (ref, action, names))
-        self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.Action.DoAction", str(names.index(action)))
-
-    def set_text(self, ref, text):
-        self.call(self.bus, ref[0], ref[1], "org.a11y.atspi.EditableText.SetTextContents", "'%s'" % text)
-
-    def descendants(self, ref):
-        """Every accessible object below ref, with its name and role."""
-        out, todo = [], self.children(ref)
-        while todo:
-            r = todo.pop()
-            try:
-                out.append((r, self.name(r), self.role(r)))
-                todo.extend(self.children(r))
-            except RuntimeError:
-                pass
-        return out
-
-    def close(self):
-        stop_group(self.proc)
+from e2elib import check, parse_ppm, skip, twips, wait_exit
+from waylandlib import BACKGROUND, BLACK, Accessibility, Weston, start
 
 
 def inked(shot):
@@ -231,31 +33,13 @@ def bounds(points):
 
 
 def main():
-    path = os.path.join(e2elib.BIN, program("houses").executable)
-    if not os.path.exists(path):
-        raise FileNotFoundError(path)
     weston = Weston()
     a11y = proc = None
     try:
         a11y = Accessibility(weston.env, weston.dir)
-        env = dict(weston.env, QT_QPA_PLATFORM="wayland", DBUS_SESSION_BUS_ADDRESS=a11y.session,
-                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
-        # What the program writes goes to a file, read when it has ended:
-        # a pipe nobody reads meanwhile would stop it once full.
-        output = os.path.join(weston.dir, "program.out")
-        with open(output, "wb") as out:
-            proc = subprocess.Popen([path], env=env, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+        proc, wall_button = start(weston, a11y, "houses", "Стена")
         def alive():
             return proc.poll() is None
-
-        wall_button = a11y.find("Стена", "push button", alive)
-        if not wall_button:
-            wait_exit(proc)
-            with open(output, "rb") as f:
-                out = f.read().decode(errors="replace").strip()
-            if re.search(r"Could not (find|load) the Qt platform plugin", out):
-                skip("Qt's wayland platform plugin is not there (Debian: qt6-wayland): " + out)
-            raise AssertionError("Домики ended on Wayland (exit %d): %s" % (proc.returncode, out))
 
         # The form on the output: everything that is not the background, once
         # the compositor shows all of it and two screenshots in a row agree
