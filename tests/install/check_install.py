@@ -10,6 +10,7 @@ Arguments: --cmake PATH --build-dir DIR --bindir REL --datadir REL --mandir REL
 configured program."""
 import argparse
 import configparser
+import gzip
 import os
 import re
 import shutil
@@ -125,8 +126,9 @@ def check_metainfo(fail, path, program_id, exe, appstreamcli):
 
 
 def check_manual(fail, path, exe, russian):
+    """A manual page, as installed or as a package has it, compressed."""
     name = os.path.relpath(path)
-    with open(path, encoding="utf-8") as f:
+    with (gzip.open if path.endswith(".gz") else open)(path, "rt", encoding="utf-8") as f:
         text = f.read()
     fail.check(re.search(r'^\.TH "%s" 1 ' % re.escape(exe), text, re.M) is not None, "%s: no .TH for %s(1)" % (name, exe))
     headings = re.findall(r'^\.SH "([^"]+)"', text, re.M)

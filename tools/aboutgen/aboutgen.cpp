@@ -274,10 +274,18 @@ std::string format(const char* pattern, const std::string& a, const std::string&
     return out;
 }
 
+// Whether the name is the executable's, but for the case of ASCII letters.
+bool sameName(const std::string& name, const std::string& executable)
+{
+    return std::equal(name.begin(), name.end(), executable.begin(), executable.end(), [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == (b >= 'A' && b <= 'Z' ? char(b - 'A' + 'a') : b);
+    });
+}
+
 // "Домики (Houses)", or the executable alone where the name is the same.
 std::string title(const Facts& f, const Texts& t)
 {
-    return t.name == f.executable ? f.executable : f.executable + " (" + t.name + ")";
+    return sameName(t.name, f.executable) ? f.executable : f.executable + " (" + t.name + ")";
 }
 
 // ---- --help ----------------------------------------------------------------
@@ -446,7 +454,7 @@ std::string manPage(const Facts& f, const Texts& t, const Words& w, const std::s
     out += ".SH " + quoted(w.manName) + "\n" + roff(f.executable) + " \\- " + roff(t.summary) + "\n";
     out += ".SH " + quoted(w.manSynopsis) + "\n.B " + roff(f.executable) + "\n[\\fB\\-\\-help\\fR | \\fB\\-\\-version\\fR]\n";
     out += ".SH " + quoted(w.manDescription) + "\n";
-    if (t.name != f.executable) // as --help begins
+    if (!sameName(t.name, f.executable)) // as --help begins
         out += ".B " + roff(f.executable) + "\n(" + roff(t.name) + ") \\(em " + roff(t.summary) + "\n";
     out += manBlock(t.description);
     out += ".SH " + quoted(w.manUsage) + "\n" + manBlock(t.usage);
