@@ -193,8 +193,12 @@ About readAll(const std::string& programPath, const std::string& commonPath)
                 t.name = oneLine(e);
             else if (e.key == "summary")
                 t.summary = oneLine(e);
-            else if (e.key == "description")
+            else if (e.key == "description") {
                 t.description = parseBlock(e);
+                for (const Paragraph& p : t.description)
+                    if (p.isList())
+                        fail(e.where + ": a list in the description, where the software centre shows paragraphs only");
+            }
             else if (e.key == "usage")
                 t.usage = parseBlock(e);
             else if (e.key == "keyboard")
@@ -501,11 +505,8 @@ std::string metainfo(const Facts& f, const About& a, const std::string& from)
         out += "  <summary" + lang(l) + ">" + xml(a.lang.at(l).summary) + "</summary>\n";
     out += "  <description>\n";
     for (const char* l : {"en", "ru"}) {
-        for (const Paragraph& p : a.lang.at(l).description) {
-            if (p.isList())
-                fail("a list in the description: the software centre shows paragraphs only");
+        for (const Paragraph& p : a.lang.at(l).description)
             out += "    <p" + lang(l) + ">" + xml(p.text) + "</p>\n";
-        }
     }
     out += "  </description>\n";
     out += "  <launchable type=\"desktop-id\">" + xml(f.id) + ".desktop</launchable>\n";
