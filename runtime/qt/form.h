@@ -4,6 +4,7 @@
 #include "controls.h"
 #include "layout.h"
 #include "program.h"
+#include "programinfo.h"
 #include "surface.h"
 
 #include <functional>
@@ -96,17 +97,17 @@ template <class F>
 bool isLoaded() { return detail::hasDefaultInstance(typeid(F)); }
 
 // Runs the program: shows the default instance of its startup form F and
-// takes events until the program ends. The build names each program's
-// desktop entry in DRAWING_DESKTOP_ID.
+// takes events until the program ends. The build compiles each program's
+// ProgramInfo into it and says so with DRAWING_PROGRAM_INFO.
 template <class F>
 int run(int argc, char** argv, const char* programName)
 {
-#ifdef DRAWING_DESKTOP_ID
-    const char* desktopId = DRAWING_DESKTOP_ID;
+#ifdef DRAWING_PROGRAM_INFO
+    const ProgramInfo* info = &thisProgram;
 #else
-    const char* desktopId = nullptr;
+    const ProgramInfo* info = nullptr;
 #endif
-    return run(argc, argv, programName, desktopId, [] { form<F>().Show(); });
+    return run(argc, argv, programName, info, [] { form<F>().Show(); });
 }
 
 } // namespace rt

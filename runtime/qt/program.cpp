@@ -1,6 +1,8 @@
 #include "program.h"
 
+#include "commandline.h"
 #include "desktop.h"
+#include "identity.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -207,12 +209,15 @@ void prepareApplication(QApplication& app, const char* programName)
         app.installTranslator(qt);
 }
 
-int run(int argc, char** argv, const char* programName, const char* desktopId, void (*showStartup)())
+int run(int argc, char** argv, const char* programName, const ProgramInfo* info, void (*showStartup)())
 {
+    if (info)
+        if (const auto status = answerCommandLine(argc, argv, *info))
+            return *status; // --help, --version or a refused option: no window, no display
     QApplication app(argc, argv);
     prepareApplication(app, programName);
-    if (desktopId)
-        QGuiApplication::setDesktopFileName(QString::fromUtf8(desktopId)); // the menu entry it belongs to
+    if (info)
+        presentProgram(*info); // its menu entry and its icon
     dispatch(showStartup);
     int rc = programEnded() ? 0 : app.exec();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

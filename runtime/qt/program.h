@@ -9,6 +9,8 @@ class QApplication;
 
 namespace rt {
 
+struct ProgramInfo;
+
 // What the program knows of a loaded form. Form is the one kind there is.
 class LoadedForm {
 public:
@@ -41,9 +43,11 @@ bool programEnded();
 // dialogs, the program's name, no quitting behind the run time's back.
 void prepareApplication(QApplication& app, const char* programName);
 
-// Runs the program: the application, the startup form shown by showStartup,
-// the event loop, and every form unloaded before the application goes.
-int run(int argc, char** argv, const char* programName, const char* desktopId, void (*showStartup)());
+// Runs the program: its command line, the application, the startup form
+// shown by showStartup, the event loop, and every form unloaded before the
+// application goes. Without info the command line is left to Qt alone and
+// the program has no desktop entry or icon of its own.
+int run(int argc, char** argv, const char* programName, const ProgramInfo* info, void (*showStartup)());
 
 namespace detail {
 // The default instance of a form class, made by make at its first use.

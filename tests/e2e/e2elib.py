@@ -464,3 +464,50 @@ def wait_exit(proc, timeout=20):
 def check(condition, message):
     if not condition:
         raise AssertionError(message)
+
+
+def program_id(target):
+    """The program's reverse-domain id: the domain that domain.txt names,
+    reversed, then the target."""
+    with open(os.path.join(ROOT, "domain.txt"), encoding="utf-8") as f:
+        domain = next(line.strip() for line in f if line.strip() and not line.startswith("#"))
+    return ".".join(reversed(domain.split("."))) + "." + target
+
+
+def window_icons(session, wid):
+    """The icons a window carries in _NET_WM_ICON: {(width, height): [ARGB, ...]}."""
+    # -len: xprop shows only the first bytes of a long property, and the
+    # largest icons come last.
+    out = session.run("xprop", "-id", str(wid), "-len", str(1 << 24), "-notype", "-f", "_NET_WM_ICON", "32c",
+                      "_NET_WM_ICON", check=False)
+    if "=" not in out:
+        return {}
+    numbers = [int(n) for n in out.split("=", 1)[1].replace(",", " ").split()]
+    icons, i = {}, 0
+    while i + 2 <= len(numbers):
+        w, h = numbers[i], numbers[i + 1]
+        icons[(w, h)] = numbers[i + 2:i + 2 + w * h]
+        i += 2 + w * h
+    return icons
+
+
+def png_argb(path):
+    """A PNG's pixels as _NET_WM_ICON holds them: one ARGB number a pixel, row by row."""
+    raw = subprocess.run(["convert", path, "-depth", "8", "rgba:-"], check=True, stdout=subprocess.PIPE).stdout
+    return [(raw[i + 3] << 24) | (raw[i] << 16) | (raw[i + 1] << 8) | raw[i + 2] for i in range(0, len(raw), 4)]
+
+
+def same_icon(a, b, tolerance=2):
+    """Whether two ARGB pictures agree, colours weighed by their opacity: the
+    window system gets an icon that Qt premultiplied and took apart again, so
+    half-transparent edges may differ a little in colour."""
+    if len(a) != len(b):
+        return False
+    for p, q in zip(a, b):
+        ap, aq = p >> 24, q >> 24
+        if abs(ap - aq) > tolerance:
+            return False
+        for shift in (16, 8, 0):
+            if abs(((p >> shift) & 0xFF) * ap - ((q >> shift) & 0xFF) * aq) > tolerance * 255:
+                return False
+    return True

@@ -1,15 +1,20 @@
 """`cmake --install` into a scratch prefix, then every installed file read back:
-the executables, a valid desktop entry for each that names the executable and
-its icon, and the icons themselves. Only programs whose executables are built
-take part; the rest of the install is left out by component.
+the executables, a valid desktop entry for each, named by the program's id,
+that names the executable and its icon, the icon as an SVG and as a PNG at
+each size, the software centre's metainfo and the manual pages in English and
+Russian. Only programs whose executables are built take part; the rest of the
+install is left out by component.
 
-Arguments: --cmake PATH --build-dir DIR --bindir REL --datadir REL, then one
-TARGET=EXECUTABLE_PATH per configured program."""
+Arguments: --cmake PATH --build-dir DIR --bindir REL --datadir REL --mandir REL
+--id-prefix PREFIX --icon-sizes N;N;..., then one TARGET=EXECUTABLE_PATH per
+configured program."""
 import argparse
 import configparser
+import gzip
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -88,12 +93,59 @@ def check_icon(fail, path):
     fail.check(len(shapes) >= 3, "%s: draws almost nothing (%d shapes)" % (name, len(shapes)))
 
 
+def check_png(fail, path, size):
+    name = os.path.relpath(path)
+    with open(path, "rb") as f:
+        head = f.read(24)
+    if not fail.check(head[:8] == b"\x89PNG\r\n\x1a\n" and head[12:16] == b"IHDR", "%s: not a PNG" % name):
+        return
+    w, h = struct.unpack(">II", head[16:24])
+    fail.check((w, h) == (size, size), "%s: %dx%d, not %dx%d" % (name, w, h, size, size))
+
+
+def check_metainfo(fail, path, program_id, exe, appstreamcli):
+    name = os.path.basename(path)
+    try:
+        root = ET.parse(path).getroot()
+    except ET.ParseError as e:
+        fail.check(False, "%s: not well-formed XML: %s" % (name, e))
+        return
+    fail.check(root.tag == "component" and root.get("type") == "desktop-application",
+               "%s: not a desktop application's component" % name)
+    fail.check(root.findtext("id") == program_id, "%s: id %r, not %r" % (name, root.findtext("id"), program_id))
+    fail.check(root.findtext("launchable") == program_id + ".desktop", "%s: launches %r" % (name, root.findtext("launchable")))
+    fail.check(root.findtext("provides/binary") == exe, "%s: provides %r, not %r" % (name, root.findtext("provides/binary"), exe))
+    lang = "{http://www.w3.org/XML/1998/namespace}lang"
+    for key in ("name", "summary", "description/p"):
+        langs = {e.get(lang) for e in root.findall(key)}
+        fail.check(langs == {None, "ru"}, "%s: %s in %r, not in English and Russian" % (name, key, sorted(map(str, langs))))
+    if appstreamcli:
+        r = subprocess.run([appstreamcli, "validate", "--no-net", "--pedantic", path],
+                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+        fail.check(r.returncode == 0, "%s: appstreamcli validate:\n%s" % (name, r.stdout.decode("utf-8", "replace")))
+
+
+def check_manual(fail, path, exe, russian):
+    """A manual page, as installed or as a package has it, compressed."""
+    name = os.path.relpath(path)
+    with (gzip.open if path.endswith(".gz") else open)(path, "rt", encoding="utf-8") as f:
+        text = f.read()
+    fail.check(re.search(r'^\.TH "%s" 1 ' % re.escape(exe), text, re.M) is not None, "%s: no .TH for %s(1)" % (name, exe))
+    headings = re.findall(r'^\.SH "([^"]+)"', text, re.M)
+    fail.check(len(headings) >= 5, "%s: only the sections %r" % (name, headings))
+    fail.check(all(bool(CYRILLIC.search(h)) == russian for h in headings),
+               "%s: headings %r are not %s" % (name, headings, "Russian" if russian else "English"))
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--cmake", required=True)
     ap.add_argument("--build-dir", required=True)
     ap.add_argument("--bindir", required=True)
     ap.add_argument("--datadir", required=True)
+    ap.add_argument("--mandir", required=True)
+    ap.add_argument("--id-prefix", required=True)
+    ap.add_argument("--icon-sizes", required=True)
     ap.add_argument("programs", nargs="*", help="TARGET=EXECUTABLE_PATH")
     args = ap.parse_args()
 
@@ -103,6 +155,8 @@ def main():
         print("SKIP: no program is built")
         return SKIP
     validator = shutil.which("desktop-file-validate")
+    appstreamcli = shutil.which("appstreamcli")
+    sizes = [int(n) for n in args.icon_sizes.split(";")]
 
     prefix = tempfile.mkdtemp(prefix="install-")
     try:
@@ -122,14 +176,19 @@ def main():
                 return 1
 
         apps = os.path.join(args.datadir, "applications")
-        icons = os.path.join(args.datadir, "icons", "hicolor", "scalable", "apps")
+        icons = os.path.join(args.datadir, "icons", "hicolor")
         expected = {}
         for t, path in sorted(built.items()):
             exe = os.path.basename(path)
-            icon_name = "teachingdrawing-" + t
+            program_id = args.id_prefix + "." + t
             expected[os.path.join(args.bindir, exe)] = ("exe", t)
-            expected[os.path.join(apps, icon_name + ".desktop")] = ("desktop", t, exe, icon_name)
-            expected[os.path.join(icons, icon_name + ".svg")] = ("icon", t)
+            expected[os.path.join(apps, program_id + ".desktop")] = ("desktop", t, exe, program_id)
+            expected[os.path.join(icons, "scalable", "apps", program_id + ".svg")] = ("icon", t)
+            for size in sizes:
+                expected[os.path.join(icons, "%dx%d" % (size, size), "apps", program_id + ".png")] = ("png", t, size)
+            expected[os.path.join(args.datadir, "metainfo", program_id + ".metainfo.xml")] = ("metainfo", t, program_id, exe)
+            expected[os.path.join(args.mandir, "man1", exe + ".1")] = ("man", t, exe, False)
+            expected[os.path.join(args.mandir, "ru", "man1", exe + ".1")] = ("man", t, exe, True)
 
         fail = Failures()
         found = installed_files(prefix)
@@ -148,6 +207,12 @@ def main():
                 fail.check(os.access(path, os.X_OK), f + ": no execute permission")
             elif what[0] == "desktop":
                 check_desktop_entry(fail, path, what[2], what[3], prefix, args.bindir, validator)
+            elif what[0] == "png":
+                check_png(fail, path, what[2])
+            elif what[0] == "metainfo":
+                check_metainfo(fail, path, what[2], what[3], appstreamcli)
+            elif what[0] == "man":
+                check_manual(fail, path, what[2], what[3])
             else:
                 check_icon(fail, path)
                 with open(path, "rb") as i:
@@ -160,8 +225,8 @@ def main():
         if fail.messages:
             return 1
         print("installed and checked: %d files for %s" % (len(found), ", ".join(sorted(built))))
-        if not validator:
-            print("SKIP: desktop-file-validate is not installed (Debian: desktop-file-utils)")
+        if not validator or not appstreamcli:
+            print("SKIP: desktop-file-validate or appstreamcli is not installed (Debian: desktop-file-utils, appstream)")
             return SKIP
         return 0
     finally:

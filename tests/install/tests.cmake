@@ -1,5 +1,6 @@
 # Installing into a scratch prefix: every program that is built arrives with
-# its desktop entry and its icon, and nothing else arrives.
+# its desktop entry, its icons, its metainfo and its manual pages, and
+# nothing else arrives.
 # The programs are those of programs.txt that are configured.
 set(install_programs "")
 foreach(t IN LISTS DRAWING_PROGRAM_TARGETS)
@@ -8,7 +9,8 @@ endforeach()
 add_test(NAME install
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_install.py
           --cmake ${CMAKE_COMMAND} --build-dir ${CMAKE_BINARY_DIR}
-          --bindir ${CMAKE_INSTALL_BINDIR} --datadir ${CMAKE_INSTALL_DATADIR}
+          --bindir ${CMAKE_INSTALL_BINDIR} --datadir ${CMAKE_INSTALL_DATADIR} --mandir ${CMAKE_INSTALL_MANDIR}
+          --id-prefix ${DRAWING_ID_PREFIX} "--icon-sizes=${DRAWING_ICON_SIZES}"
           ${install_programs})
 set_tests_properties(install PROPERTIES LABELS "install" TIMEOUT 300 SKIP_RETURN_CODE 77
   ENVIRONMENT "PYTHONDONTWRITEBYTECODE=1")

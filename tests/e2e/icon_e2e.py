@@ -1,0 +1,57 @@
+"""Every window of every program carries the program's own icon: the
+_NET_WM_ICON property of its first form holds each size that the build
+rendered from the program's SVG, pixel for pixel, and so do a second form of
+Домики and an input box of easel. Run from the build tree, where no icon
+theme knows the programs, the icons come from the program itself."""
+import glob
+import os
+import sys
+
+from e2elib import BIN, PROGRAMS, Session, built, check, png_argb, program, program_id, same_icon, window_icons
+
+ICONS = os.path.join(BIN, "..", "share", "icons", "hicolor")
+
+
+def rendered(target):
+    """{(size, size): ARGB pixels} of the PNGs the build rendered for the program."""
+    found = {}
+    for path in glob.glob(os.path.join(ICONS, "*", "apps", program_id(target) + ".png")):
+        size = int(os.path.basename(os.path.dirname(os.path.dirname(path))).split("x")[0])
+        found[(size, size)] = png_argb(path)
+    return found
+
+
+def carries(s, wid, what, expected):
+    icons = window_icons(s, wid)
+    check(icons, "%s carries no _NET_WM_ICON" % what)
+    check(sorted(icons) == sorted(expected),
+          "%s carries icons of %s, the build rendered %s" % (what, sorted(icons), sorted(expected)))
+    for size, pixels in expected.items():
+        check(same_icon(icons[size], pixels), "%s: the %dx%d icon is not the program's own" % ((what,) + size))
+
+
+def main():
+    targets = [t for t in PROGRAMS if built(t)]
+    if not targets:
+        print("SKIP: no program is built")
+        return 77
+    with Session() as s:
+        for target in targets:
+            expected = rendered(target)
+            check(expected, "the build rendered no icon for %s in %s" % (target, ICONS))
+            proc, wid = s.open(target)
+            carries(s, wid, "%s's first window" % program(target).executable, expected)
+            if target == "houses":
+                s.click_control(wid, 6600, 1800, 2295, 495)  # Показать вторую форму
+                carries(s, s.window("Form2"), "Домики's Form2", expected)
+            if target == "easel":
+                s.click_control(wid, 120, 960, 1695, 495)  # Точка
+                carries(s, s.window("Координата X"), "easel's input box", expected)
+            proc.kill()
+            proc.wait()
+            print("%s: every window carries its icon at %s" % (target, ", ".join("%dx%d" % k for k in sorted(expected))))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
