@@ -33,7 +33,7 @@ void Raster::plot(int x, int y, uint32_t color)
         return;
     if (log_)
         log_->push_back({y, x, x, color});
-    uint32_t& p = bits_[y * stride_ + x];
+    uint32_t& p = *at(x, y);
     if (p != color) {
         p = color;
         dirty_.include(x, x, y);
@@ -50,7 +50,7 @@ inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
         return;
     if (log_)
         log_->push_back({y, x0, x1, color});
-    uint32_t* row = bits_ + y * stride_;
+    uint32_t* row = at(0, y);
     // From the first to the last pixel that changes; the pixels between
     // them that have the colour already are written with the same value.
     const int first = pixelrow::firstOther(row, x0, x1, color);

@@ -4,6 +4,7 @@
 // and touches only the pixels inside the buffer, in time bounded by the
 // buffer's size. The dirty rectangle counts only the pixels whose value
 // really changes. Pure C++.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,12 +34,12 @@ struct PixelSpan {
 
 class Raster {
 public:
-    Raster(uint32_t* bits, int width, int height, int stridePixels)
+    Raster(uint32_t* bits, int width, int height, std::ptrdiff_t stridePixels)
         : bits_(bits), width_(width), height_(height), stride_(stridePixels) {}
 
     int width() const { return width_; }
     int height() const { return height_; }
-    uint32_t pixel(int x, int y) const { return bits_[y * stride_ + x]; }
+    uint32_t pixel(int x, int y) const { return *at(x, y); }
 
     // The pixels whose centres (x + 0.5, y + 0.5) lie inside the figure.
     void fillDisk(double cx, double cy, double r, uint32_t color);
@@ -68,9 +69,13 @@ public:
 private:
     void span(int y, double xFrom, double xTo, uint32_t color); // pixel indices, clipped here
     void plot(int x, int y, uint32_t color);
+    // Rows are indexed in the width of a pointer: width × height may exceed
+    // the range of an int.
+    uint32_t* at(int x, int y) const { return bits_ + std::ptrdiff_t(y) * stride_ + x; }
 
     uint32_t* bits_;
-    int width_, height_, stride_;
+    int width_, height_;
+    std::ptrdiff_t stride_;
     PixelRect dirty_;
     std::vector<PixelSpan>* log_ = nullptr;
 };

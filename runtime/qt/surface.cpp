@@ -2,6 +2,7 @@
 
 #include "canvas.h"
 #include "error.h"
+#include "farfigure.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -31,6 +32,22 @@ struct Mapping {
     // The pixel that a point falls in.
     double column(float ux) const { return std::floor(x(ux)); }
     double row(float uy) const { return std::floor(y(uy)); }
+
+    // Where a figure aims for a point: at `offset` in the pixel the point
+    // falls in (0 for the pixel's index as Raster::line takes it, else the
+    // figure's centre in the pixel), or, for a point far away, at the point
+    // itself, exactly: its device position less the half pixel that the
+    // pixel's centre lies in from its corner, plus `offset`.
+    ExactPoint aim(Point p, double offset) const
+    {
+        if (!isFar(x(p.x)) && !isFar(y(p.y)))
+            return {column(p.x) + offset, row(p.y) + offset};
+        return {exactly(p.x, left, sx, offset - 0.5), exactly(p.y, top, sy, offset - 0.5)};
+    }
+    static exact::Sum exactly(float u, double origin, double scale, double shift)
+    {
+        return (exact::Sum(u) - origin) * scale + shift;
+    }
 };
 
 int deviceWidth(int drawWidth, double ratio) { return std::max(1, int(std::lround(drawWidth * ratio))); }
@@ -139,25 +156,30 @@ void Surface::drawLine(Point from, Point to, Color color, LineShape shape)
 {
     const Mapping m = Mapping::of(scale_, *canvas_);
     Raster r = canvas_->raster();
-    const double i0 = m.column(from.x), j0 = m.row(from.y);
-    const double i1 = m.column(to.x), j1 = m.row(to.y);
     const int w = deviceWidth(drawWidth_, canvas_->ratio());
     const QRgb c = canvas_->resolve(color);
-    switch (shape) {
-    case LineShape::Segment:
-        if (w == 1)
-            r.line(i0, j0, i1, j1, c);
-        else // wide lines have round ends
-            r.fillCapsule(figureCentre(i0, w), figureCentre(j0, w), figureCentre(i1, w), figureCentre(j1, w), w / 2.0, c);
-        break;
-    case LineShape::Box:
-        r.strokeRect(i0, j0, i1, j1, w, c);
-        break;
-    case LineShape::BoxFilled:
-        r.fillRect(i0, j0, i1, j1, c);
-        if (w > 1)
+    if (shape == LineShape::Segment) {
+        // Wide lines have round ends, centred as a wide point is.
+        const double offset = w == 1 ? 0 : figureCentre(0, w);
+        const ExactPoint a = m.aim(from, offset), b = m.aim(to, offset);
+        if (a.far() || b.far())
+            drawFarLine(r, a, b, w == 1 ? 0 : w / 2.0, c);
+        else if (w == 1)
+            r.line(a.approxX, a.approxY, b.approxX, b.approxY, c);
+        else
+            r.fillCapsule(a.approxX, a.approxY, b.approxX, b.approxY, w / 2.0, c);
+    } else {
+        // A corner beyond the picture by more than the line's width is as
+        // good as one on that border: its bands show nowhere.
+        const double reach = w + 2.0;
+        auto across = [&](double i) { return std::clamp(i, -reach, r.width() + reach); };
+        auto down = [&](double j) { return std::clamp(j, -reach, r.height() + reach); };
+        const double i0 = across(m.column(from.x)), j0 = down(m.row(from.y));
+        const double i1 = across(m.column(to.x)), j1 = down(m.row(to.y));
+        if (shape == LineShape::BoxFilled)
+            r.fillRect(i0, j0, i1, j1, c);
+        if (shape == LineShape::Box || w > 1)
             r.strokeRect(i0, j0, i1, j1, w, c);
-        break;
     }
     canvas_->present(r.takeDirty());
 }
@@ -176,11 +198,18 @@ void Surface::drawCircle(Point centre, float radius, Color color)
     // the y scale.
     // Centred on the pixel the centre falls in, like a point drawn there.
     const int w = deviceWidth(drawWidth_, canvas_->ratio());
-    const double cx = figureCentre(m.column(centre.x), w), cy = figureCentre(m.row(centre.y), w);
-    const double rr = std::fabs(double(radius) * m.sx);
-    if (fillStyle_ == FillStyle::Solid)
-        r.fillDisk(cx, cy, rr - w / 2.0, canvas_->resolve(fillColor_)); // the inside; the outline covers the rest
-    r.fillRing(cx, cy, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
+    const ExactPoint c = m.aim(centre, figureCentre(0, w));
+    if (c.far()) {
+        const exact::Sum rr = exact::Sum(std::fabs(radius)) * std::fabs(m.sx);
+        if (fillStyle_ == FillStyle::Solid)
+            drawFarRing(r, c, -1.0, rr - w / 2.0, canvas_->resolve(fillColor_));
+        drawFarRing(r, c, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
+    } else {
+        const double rr = std::fabs(double(radius) * m.sx);
+        if (fillStyle_ == FillStyle::Solid)
+            r.fillDisk(c.approxX, c.approxY, rr - w / 2.0, canvas_->resolve(fillColor_)); // the inside; the outline covers the rest
+        r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
+    }
     canvas_->present(r.takeDirty());
 }
 
