@@ -1,6 +1,7 @@
 #include "surface.h"
 
 #include "canvas.h"
+#include "ending.h"
 #include "error.h"
 #include "farfigure.h"
 
@@ -49,6 +50,21 @@ struct Mapping {
         return (exact::Sum(u) - origin) * scale + shift;
     }
 };
+
+// The box of the pixels of `after` that differ from `before`, a copy of
+// its part at `at`.
+PixelRect changedBetween(const QImage& before, const QImage& after, QPoint at)
+{
+    PixelRect changed;
+    for (int y = 0; y < before.height(); ++y) {
+        const auto* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
+        const auto* is = reinterpret_cast<const uint32_t*>(after.constScanLine(at.y() + y)) + at.x();
+        for (int x = 0; x < before.width(); ++x)
+            if (was[x] != is[x])
+                changed.include(at.x() + x, at.x() + x, at.y() + y);
+    }
+    return changed;
+}
 
 int deviceWidth(int drawWidth, double ratio) { return std::max(1, int(std::lround(drawWidth * ratio))); }
 
@@ -149,7 +165,7 @@ void Surface::drawPoint(Point p, Color color)
         r.fillRect(i, j, i, j, c);
     else
         r.fillDisk(figureCentre(i, w), figureCentre(j, w), w / 2.0, c); // a round dot, w pixels across
-    canvas_->present(r.takeDirty());
+    show(r.takeDirty());
 }
 
 void Surface::drawLine(Point from, Point to, Color color, LineShape shape)
@@ -181,7 +197,7 @@ void Surface::drawLine(Point from, Point to, Color color, LineShape shape)
         if (shape == LineShape::Box || w > 1)
             r.strokeRect(i0, j0, i1, j1, w, c);
     }
-    canvas_->present(r.takeDirty());
+    show(r.takeDirty());
 }
 
 void Surface::drawCircle(Point centre, float radius, Color color)
@@ -210,7 +226,14 @@ void Surface::drawCircle(Point centre, float radius, Color color)
             r.fillDisk(c.approxX, c.approxY, rr - w / 2.0, canvas_->resolve(fillColor_)); // the inside; the outline covers the rest
         r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
     }
-    canvas_->present(r.takeDirty());
+    show(r.takeDirty());
+}
+
+void Surface::show(const PixelRect& changed)
+{
+    lastChange_ = changed;
+    canvas_->present(changed);
+    detail::checkpoint(); // a display gone, a stop signal: a running handler stops here
 }
 
 void Surface::Print(const Variant& v)
@@ -227,19 +250,24 @@ void Surface::Print(const Variant& v)
     const double ratio = canvas_->ratio();
     double lineHeight = metrics.height();
     if (std::isfinite(i) && std::isfinite(j) && std::fabs(i) < 1e7 && std::fabs(j) < 1e7) {
-        QPainter p(&img);
-        p.setFont(font);
-        p.setPen(QColor::fromRgb(canvas_->resolve(foreColor_)));
-        QPointF topLeft(i / ratio, j / ratio);
-        p.drawText(QRectF(topLeft, QSizeF(metrics.horizontalAdvance(s) + 2, lineHeight)),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
-        p.end();
-        QRectF logical(topLeft, QSizeF(metrics.horizontalAdvance(s) + 2, lineHeight + 1));
-        QRect device = QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio,
-                              logical.height() * ratio).toAlignedRect()
-                           .intersected(QRect(QPoint(0, 0), img.size()));
-        if (!device.isEmpty())
-            canvas_->present({device.left(), device.top(), device.right(), device.bottom()});
+        const QPointF topLeft(i / ratio, j / ratio);
+        const QRectF box(topLeft, QSizeF(metrics.horizontalAdvance(s) + 2, lineHeight));
+        // What the text may touch: its box and a line's height around it,
+        // within the picture; the pixels it changed there are shown.
+        const QRectF room = box.adjusted(-lineHeight, -lineHeight, lineHeight, lineHeight);
+        const QRect reach = QRectF(room.x() * ratio, room.y() * ratio, room.width() * ratio, room.height() * ratio)
+                                .toAlignedRect()
+                                .intersected(img.rect());
+        if (!reach.isEmpty()) {
+            const QImage before = img.copy(reach);
+            QPainter p(&img);
+            p.setClipRect(QRectF(reach.x() / ratio, reach.y() / ratio, reach.width() / ratio, reach.height() / ratio));
+            p.setFont(font);
+            p.setPen(QColor::fromRgb(canvas_->resolve(foreColor_)));
+            p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
+            p.end();
+            show(changedBetween(before, img, reach.topLeft()));
+        }
     }
     // The next line starts below, at the same x.
     double next = double(current_.y) + lineHeight * ratio / m.sy;
