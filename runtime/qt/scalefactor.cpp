@@ -10,10 +10,13 @@ namespace rt {
 
 namespace {
 
-// The number as Qt reads it: C notation, blanks around it allowed.
+// The number as Qt reads it: C notation, decimal only, blanks around it
+// allowed.
 std::optional<double> readFactor(std::string_view value)
 {
     const std::string text(value);
+    if (text.find_first_of("xX") != std::string::npos)
+        return std::nullopt;
     static locale_t c = newlocale(LC_ALL_MASK, "C", locale_t(0));
     const char* begin = text.c_str();
     char* end = nullptr;
@@ -34,10 +37,10 @@ std::optional<std::string> scaleFactorProblem(std::string_view value)
     if (value.find_first_not_of(" \t\n") == std::string_view::npos)
         return std::nullopt;
     const std::optional<double> factor = readFactor(value);
-    if (!factor)
+    if (!factor || std::isnan(*factor))
         return std::string("не число");
     if (!(*factor >= kSmallestScaleFactor && *factor <= kLargestScaleFactor))
-        return std::string("вне 0,1..64");
+        return std::string("масштаб вне 0,1..64");
     return std::nullopt;
 }
 
