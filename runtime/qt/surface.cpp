@@ -242,6 +242,7 @@ void Surface::Print(const Variant& v)
     record({GraphicsCall::Kind::Print, current_, {}, 0, foreColor_, LineShape::Segment, text});
     const Mapping m = Mapping::of(scale_, *canvas_);
     const double i = m.column(current_.x), j = m.row(current_.y);
+    canvas_->prepareToDraw();
     QImage& img = canvas_->image();
     QFont font = canvas_->font();
     font.setStyleStrategy(QFont::NoAntialias);
@@ -249,6 +250,7 @@ void Surface::Print(const Variant& v)
     const QString s = QString::fromStdString(text);
     const double ratio = canvas_->ratio();
     double lineHeight = metrics.height();
+    PixelRect changed; // nothing, unless the text lands near the picture
     if (std::isfinite(i) && std::isfinite(j) && std::fabs(i) < 1e7 && std::fabs(j) < 1e7) {
         const QPointF topLeft(i / ratio, j / ratio);
         const QRectF box(topLeft, QSizeF(metrics.horizontalAdvance(s) + 2, lineHeight));
@@ -266,9 +268,10 @@ void Surface::Print(const Variant& v)
             p.setPen(QColor::fromRgb(canvas_->resolve(foreColor_)));
             p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
             p.end();
-            show(changedBetween(before, img, reach.topLeft()));
+            changed = changedBetween(before, img, reach.topLeft());
         }
     }
+    show(changed);
     // The next line starts below, at the same x.
     double next = double(current_.y) + lineHeight * ratio / m.sy;
     current_.y = std::isfinite(next) ? float(std::clamp(next, -double(FLT_MAX), double(FLT_MAX))) : current_.y;
