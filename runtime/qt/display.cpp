@@ -3,6 +3,11 @@
 #include <QGuiApplication>
 #include <QString>
 #include <QThread>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
 #include <xcb/xcb.h>
 
 namespace rt::detail {
@@ -35,13 +40,26 @@ bool meansLostDisplay(QtMsgType type, const QString& message)
     return displayLost() || message.startsWith(QLatin1String("The Wayland connection broke"));
 }
 
+// Set where Qt found the display gone on a thread of its own.
+std::atomic<bool> lostElsewhere{false};
+
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (hushed)
         return;
-    const bool mainThread = qGuiApp && QThread::currentThread() == qGuiApp->thread();
-    if (onLost && mainThread && meansLostDisplay(type, message))
-        onLost(); // does not return: Qt's own quitting never comes
+    if (onLost && qGuiApp && meansLostDisplay(type, message)) {
+        // Neither returns: Qt's own quitting never comes.
+        if (QThread::currentThread() == qGuiApp->thread())
+            onLost();
+        // Qt's thread for the display (Wayland's): the forms belong to the
+        // main thread, which ends the program at once from its event loop,
+        // or at the next checkpoint of a running handler.
+        lostElsewhere = true;
+        QMetaObject::invokeMethod(qGuiApp, [] { onLost(); }, Qt::QueuedConnection);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::fputs("связь с дисплеем потеряна, программа завершена\n", stderr); // the main thread is stuck
+        std::_Exit(1);
+    }
     if (qtHandler)
         qtHandler(type, context, message);
 }
@@ -50,6 +68,8 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 
 bool displayLost()
 {
+    if (lostElsewhere)
+        return true;
     xcb_connection_t* c = x11Connection();
     return c && xcb_connection_has_error(c) != 0;
 }

@@ -4,9 +4,9 @@
 
 namespace rt::detail {
 
-// Whether the connection to the X server is broken. Cheap: asked after
-// every figure pushed, so that an animation stops when its display goes.
-// Elsewhere (no X11, no application) false.
+// Whether the connection to the display is broken: the X server's, or one
+// that Qt has found broken on a thread of its own (Wayland). Cheap: asked
+// after every figure, so that an animation stops when its display goes.
 bool displayLost();
 
 // Qt warns once when it finds its connection to the display broken, and

@@ -1,13 +1,17 @@
 """How the real programs end when the world ends them: the X server killed
 while an input box is open, while the program idles, and in the middle of an
-orrery run; SIGTERM and SIGINT at those moments. Each time the process is
+orrery run; the Wayland compositor killed; SIGTERM and SIGINT at those
+moments. Each time the process is
 gone within a second, with a status of its own (no signal, no crash), says
 at most its one line on stderr, and under the sanitizer build no sanitizer
 has anything to report."""
+import os
 import signal
+import subprocess
 import sys
 import time
 
+import e2elib
 from e2elib import Session, check, wait_exit
 from orrery_e2e import SLIDER, SPEED, START, Picture
 
@@ -75,6 +79,25 @@ def main():
             s.xvfb.kill()
             s.xvfb.wait()
             ends(proc, "the X server killed with " + name, 1, lost % program)
+
+    # Wayland, where weston's headless back end runs.
+    try:
+        from wayland_e2e import Weston
+        weston = Weston()
+    except SystemExit:
+        print("the Wayland compositor: skipped, no headless weston here")
+    else:
+        try:
+            env = dict(weston.env, QT_QPA_PLATFORM="wayland")
+            proc = subprocess.Popen([os.path.join(e2elib.BIN, "easel")], env=env, stdout=subprocess.PIPE,
+                                    stderr=subprocess.STDOUT)
+            time.sleep(3)  # no window can be seen from here: it had time to come up and settle
+            check(proc.poll() is None, "easel did not start on Wayland")
+            os.killpg(weston.proc.pid, signal.SIGKILL)
+            weston.proc.wait()
+            ends(proc, "the Wayland compositor killed", 1, lost % "easel")
+        finally:
+            weston.close()
 
     for sig, name, start in ((signal.SIGTERM, "idle", idle), (signal.SIGINT, "an input box open", at_input_box),
                              (signal.SIGTERM, "an orrery run", in_orrery_run)):
