@@ -97,7 +97,7 @@ void drawFarLine(Raster& raster, const ExactPoint& a, const ExactPoint& b, doubl
 }
 
 void drawFarRing(Raster& raster, const ExactPoint& centre, const exact::Sum& rInner, const exact::Sum& rOuter,
-                 uint32_t color)
+                 uint32_t color, std::optional<uint32_t> inside)
 {
     const double outer = rOuter.value(), inner = rInner.value();
     if (!(outer >= 0))
@@ -114,10 +114,10 @@ void drawFarRing(Raster& raster, const ExactPoint& centre, const exact::Sum& rIn
     const bool hole = inner > 0;
     const double sInner = hole ? (distance2 - rInner * rInner).value() : 0;
     const double eX = vx - centre.approxX, eY = vy - centre.approxY;
-    auto fill = [&](int y, double qFrom, double qTo) {
+    auto fill = [&](int y, double qFrom, double qTo, uint32_t c) {
         const double from = std::max(vx + qFrom - 0.5, -1.0), to = std::min(vx + qTo - 0.5, double(raster.width()));
         if (from <= to)
-            raster.fillRect(from, y, to, y, color);
+            raster.fillRect(from, y, to, y, c);
     };
     for (int y = 0; y < raster.height(); ++y) {
         const double qy = y + 0.5 - vy;
@@ -127,12 +127,18 @@ void drawFarRing(Raster& raster, const ExactPoint& centre, const exact::Sum& rIn
             continue;
         const auto in = hole ? belowZero(eX, qy * qy + (2 * eY * qy + sInner)) : std::nullopt;
         if (!in) {
-            fill(y, out->first, out->second);
+            fill(y, out->first, out->second, color);
             continue;
         }
-        // Strictly inside the inner circle stays untouched.
-        fill(y, out->first, std::min(in->first, out->second));
-        fill(y, std::max(in->second, out->first), out->second);
+        // Strictly inside the inner circle stays untouched, or takes the
+        // inside colour: the pixels between the two spans.
+        fill(y, out->first, std::min(in->first, out->second), color);
+        fill(y, std::max(in->second, out->first), out->second, color);
+        if (inside) {
+            const double from = std::floor(vx + in->first - 0.5) + 1, to = std::ceil(vx + in->second - 0.5) - 1;
+            if (from <= to)
+                raster.fillRect(std::max(from, -1.0), y, std::min(to, double(raster.width())), y, *inside);
+        }
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace rt {
@@ -47,8 +48,9 @@ void drawFarLine(Raster& raster, const ExactPoint& a, const ExactPoint& b, doubl
 
 // The pixels whose centres lie within distance rOuter of centre and not
 // strictly within rInner (none when rInner <= 0), as Raster::fillRing
-// draws them; the centre may be far.
+// draws them, and those strictly within rInner in `inside` if given; the
+// centre may be far.
 void drawFarRing(Raster& raster, const ExactPoint& centre, const exact::Sum& rInner, const exact::Sum& rOuter,
-                 uint32_t color);
+                 uint32_t color, std::optional<uint32_t> inside = std::nullopt);
 
 } // namespace rt

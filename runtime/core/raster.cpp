@@ -68,6 +68,16 @@ void Raster::fillDisk(double cx, double cy, double r, uint32_t color)
 
 void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color)
 {
+    ring(cx, cy, rInner, rOuter, color, nullptr);
+}
+
+void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color, uint32_t inside)
+{
+    ring(cx, cy, rInner, rOuter, color, &inside);
+}
+
+void Raster::ring(double cx, double cy, double rInner, double rOuter, uint32_t color, const uint32_t* inside)
+{
     if (!finite(cx) || !finite(cy) || !finite(rOuter) || rOuter < 0)
         return;
     // Pixel row y has its centre at y + 0.5; pixel x is inside when its
@@ -85,10 +95,13 @@ void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32
             span(y, cx - ho - 0.5, cx + ho - 0.5, color);
             continue;
         }
-        // Strictly inside the inner circle stays untouched.
+        // Strictly inside the inner circle stays untouched, or takes the
+        // inside colour: the pixels between the two spans.
         double hi = std::sqrt(inner2);
         span(y, cx - ho - 0.5, cx - hi - 0.5, color);
         span(y, cx + hi - 0.5, cx + ho - 0.5, color);
+        if (inside)
+            span(y, std::floor(cx - hi - 0.5) + 1, std::ceil(cx + hi - 0.5) - 1, *inside);
     }
 }
 

@@ -44,6 +44,9 @@ public:
     // The pixels whose centres (x + 0.5, y + 0.5) lie inside the figure.
     void fillDisk(double cx, double cy, double r, uint32_t color);
     void fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color);
+    // The same ring, and strictly within rInner the colour `inside`: each
+    // pixel is set once, so that what changed is what differs afterwards.
+    void fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color, uint32_t inside);
     // Pixels within distance halfWidth of the segment between two pixel centres.
     void fillCapsule(double x0, double y0, double x1, double y1, double halfWidth, uint32_t color);
     // A one-pixel line between the pixels (x0, y0) and (x1, y1), both included.
@@ -67,6 +70,7 @@ public:
     }
 
 private:
+    void ring(double cx, double cy, double rInner, double rOuter, uint32_t color, const uint32_t* inside);
     void span(int y, double xFrom, double xTo, uint32_t color); // pixel indices, clipped here
     void plot(int x, int y, uint32_t color);
     // Rows are indexed in the width of a pointer: width × height may exceed

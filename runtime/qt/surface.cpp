@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace rt {
 
@@ -215,16 +216,19 @@ void Surface::drawCircle(Point centre, float radius, Color color)
     // Centred on the pixel the centre falls in, like a point drawn there.
     const int w = deviceWidth(drawWidth_, canvas_->ratio());
     const ExactPoint c = m.aim(centre, figureCentre(0, w));
+    // The inside in FillColor, the outline over the rest; no pixel twice.
+    const bool filled = fillStyle_ == FillStyle::Solid;
     if (c.far()) {
         const exact::Sum rr = exact::Sum(std::fabs(radius)) * std::fabs(m.sx);
-        if (fillStyle_ == FillStyle::Solid)
-            drawFarRing(r, c, -1.0, rr - w / 2.0, canvas_->resolve(fillColor_));
-        drawFarRing(r, c, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
+        const std::optional<uint32_t> inside = filled ? std::optional(canvas_->resolve(fillColor_)) : std::nullopt;
+        drawFarRing(r, c, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color), inside);
     } else {
         const double rr = std::fabs(double(radius) * m.sx);
-        if (fillStyle_ == FillStyle::Solid)
-            r.fillDisk(c.approxX, c.approxY, rr - w / 2.0, canvas_->resolve(fillColor_)); // the inside; the outline covers the rest
-        r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
+        if (filled)
+            r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color),
+                       canvas_->resolve(fillColor_));
+        else
+            r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
     }
     show(r.takeDirty());
 }
