@@ -47,8 +47,8 @@ QRgb Canvas::resolve(Color c) const { return desktopColor(c, palette()).rgb() | 
 QSize Canvas::pictureSize(QSize device)
 {
     const int w = std::clamp(device.width(), 1, kPictureSideLimit);
-    const int h = int(std::clamp<std::int64_t>(device.height(), 1, std::min<std::int64_t>(kPictureSideLimit, kPicturePixelLimit / w)));
-    return QSize(w, h);
+    const int tallest = int(std::min<std::int64_t>(kPictureSideLimit, kPicturePixelLimit / w));
+    return QSize(w, std::clamp(device.height(), 1, tallest));
 }
 
 namespace {
