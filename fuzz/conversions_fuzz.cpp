@@ -104,6 +104,13 @@ void checkText(std::string_view text)
             continue;
         }
         require(error == singleError(*reading), "the single range decides an overflow");
+        if (error == 6) {
+            try {
+                toSingle(text, *locale);
+            } catch (const RuntimeError& e) {
+                require(e.detail().rfind("число «", 0) == 0, "a number out of range is quoted as typed");
+            }
+        }
         if (!error)
             require(std::isfinite(value) && (std::fabs(*reading) > FLT_MAX || value == float(*reading)),
                     "a number converts to its nearest single");

@@ -33,7 +33,7 @@ void Raster::plot(int x, int y, uint32_t color)
         return;
     if (log_)
         log_->push_back({y, x, x, color});
-    uint32_t& p = bits_[y * stride_ + x];
+    uint32_t& p = *at(x, y);
     if (p != color) {
         p = color;
         dirty_.include(x, x, y);
@@ -50,7 +50,7 @@ inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
         return;
     if (log_)
         log_->push_back({y, x0, x1, color});
-    uint32_t* row = bits_ + y * stride_;
+    uint32_t* row = at(0, y);
     // From the first to the last pixel that changes; the pixels between
     // them that have the colour already are written with the same value.
     const int first = pixelrow::firstOther(row, x0, x1, color);
@@ -67,6 +67,16 @@ void Raster::fillDisk(double cx, double cy, double r, uint32_t color)
 }
 
 void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color)
+{
+    ring(cx, cy, rInner, rOuter, color, nullptr);
+}
+
+void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color, uint32_t inside)
+{
+    ring(cx, cy, rInner, rOuter, color, &inside);
+}
+
+void Raster::ring(double cx, double cy, double rInner, double rOuter, uint32_t color, const uint32_t* inside)
 {
     if (!finite(cx) || !finite(cy) || !finite(rOuter) || rOuter < 0)
         return;
@@ -85,10 +95,13 @@ void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32
             span(y, cx - ho - 0.5, cx + ho - 0.5, color);
             continue;
         }
-        // Strictly inside the inner circle stays untouched.
+        // Strictly inside the inner circle stays untouched, or takes the
+        // inside colour: the pixels between the two spans.
         double hi = std::sqrt(inner2);
         span(y, cx - ho - 0.5, cx - hi - 0.5, color);
         span(y, cx + hi - 0.5, cx + ho - 0.5, color);
+        if (inside)
+            span(y, std::floor(cx - hi - 0.5) + 1, std::ceil(cx + hi - 0.5) - 1, *inside);
     }
 }
 

@@ -4,6 +4,7 @@
 // and touches only the pixels inside the buffer, in time bounded by the
 // buffer's size. The dirty rectangle counts only the pixels whose value
 // really changes. Pure C++.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -33,16 +34,19 @@ struct PixelSpan {
 
 class Raster {
 public:
-    Raster(uint32_t* bits, int width, int height, int stridePixels)
+    Raster(uint32_t* bits, int width, int height, std::ptrdiff_t stridePixels)
         : bits_(bits), width_(width), height_(height), stride_(stridePixels) {}
 
     int width() const { return width_; }
     int height() const { return height_; }
-    uint32_t pixel(int x, int y) const { return bits_[y * stride_ + x]; }
+    uint32_t pixel(int x, int y) const { return *at(x, y); }
 
     // The pixels whose centres (x + 0.5, y + 0.5) lie inside the figure.
     void fillDisk(double cx, double cy, double r, uint32_t color);
     void fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color);
+    // The same ring, and strictly within rInner the colour `inside`: each
+    // pixel is set once, so that what changed is what differs afterwards.
+    void fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color, uint32_t inside);
     // Pixels within distance halfWidth of the segment between two pixel centres.
     void fillCapsule(double x0, double y0, double x1, double y1, double halfWidth, uint32_t color);
     // A one-pixel line between the pixels (x0, y0) and (x1, y1), both included.
@@ -66,11 +70,16 @@ public:
     }
 
 private:
+    void ring(double cx, double cy, double rInner, double rOuter, uint32_t color, const uint32_t* inside);
     void span(int y, double xFrom, double xTo, uint32_t color); // pixel indices, clipped here
     void plot(int x, int y, uint32_t color);
+    // Rows are indexed in the width of a pointer: width × height may exceed
+    // the range of an int.
+    uint32_t* at(int x, int y) const { return bits_ + std::ptrdiff_t(y) * stride_ + x; }
 
     uint32_t* bits_;
-    int width_, height_, stride_;
+    int width_, height_;
+    std::ptrdiff_t stride_;
     PixelRect dirty_;
     std::vector<PixelSpan>* log_ = nullptr;
 };

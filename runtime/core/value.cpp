@@ -207,6 +207,13 @@ RuntimeError notANumber(std::string_view text)
     throw RuntimeError(ErrorCode::Overflow, "число " + shown(d) + " — вне " + range);
 }
 
+// A typed text whose number lies beyond a range: the report quotes the
+// text, not the number it read as (which may be infinite).
+[[noreturn]] void overflow(std::string_view text, const char* range)
+{
+    throw RuntimeError(ErrorCode::Overflow, "число " + quoted(text) + " — вне " + range);
+}
+
 double roundHalfEven(double d)
 {
     double r = std::floor(d);
@@ -247,7 +254,11 @@ float toSingle(std::string_view text, const NumberLocale& locale)
     std::optional<double> d = readNumber(text, locale);
     if (!d)
         throw notANumber(text);
-    return toSingle(*d);
+    try {
+        return toSingle(*d);
+    } catch (const RuntimeError&) {
+        overflow(text, "диапазона одинарной точности");
+    }
 }
 
 float toSingle(std::string_view text) { return toSingle(text, desktopLocale()); }
@@ -260,10 +271,24 @@ float toSingle(const Variant& v)
 }
 
 int16_t toInt16(double d) { return roundTo<int16_t>(d, -32768, 32767, "-32768..32767"); }
-int16_t toInt16(const Variant& v) { return toInt16(v.toDouble()); }
+// A variant's text is quoted as typed when its number does not fit.
+template <class T>
+T roundText(const Variant& v, T (*round)(double), const char* range)
+{
+    const double d = v.toDouble();
+    if (!v.text())
+        return round(d);
+    try {
+        return round(d);
+    } catch (const RuntimeError&) {
+        overflow(*v.text(), range);
+    }
+}
+
+int16_t toInt16(const Variant& v) { return roundText<int16_t>(v, toInt16, "-32768..32767"); }
 int32_t toInt32(double d) { return roundTo<int32_t>(d, -2147483648.0, 2147483647.0, "32-битного диапазона"); }
 uint8_t toByte(double d) { return roundTo<uint8_t>(d, 0, 255, "0..255"); }
-uint8_t toByte(const Variant& v) { return toByte(v.toDouble()); }
+uint8_t toByte(const Variant& v) { return roundText<uint8_t>(v, toByte, "0..255"); }
 
 double Sin(double a) { return std::sin(a); }
 double Cos(double a) { return std::cos(a); }

@@ -1,13 +1,18 @@
 #include "canvas.h"
 
 #include "waylandpush.h"
+#include "error.h"
+#include "program.h"
 #include "x11push.h"
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 namespace rt {
 
@@ -40,15 +45,48 @@ QSize Canvas::deviceSize(double r) const
 
 QRgb Canvas::resolve(Color c) const { return desktopColor(c, palette()).rgb() | 0xFF000000u; }
 
+QSize Canvas::pictureSize(QSize device)
+{
+    const int w = std::clamp(device.width(), 1, kPictureSideLimit);
+    const int tallest = int(std::min<std::int64_t>(kPictureSideLimit, kPicturePixelLimit / w));
+    return QSize(w, std::clamp(device.height(), 1, tallest));
+}
+
+namespace {
+
+std::size_t pictureMemoryLimit = SIZE_MAX;
+
+// A picture of this size, or a null image when the memory is not there.
+QImage allocatePicture(QSize size)
+{
+    if (std::size_t(size.width()) * std::size_t(size.height()) * 4 > pictureMemoryLimit)
+        return QImage();
+    return QImage(size, QImage::Format_RGB32);
+}
+
+} // namespace
+
+void detail::limitPictureMemory(std::size_t bytes) { pictureMemoryLimit = bytes; }
+
 void Canvas::ensureImage()
 {
     // Asked before every figure: the ratio is looked up once.
     const double r = ratio();
-    QSize want = deviceSize(r).expandedTo(QSize(1, 1));
+    QSize want = pictureSize(deviceSize(r));
     if (image_.size() == want && image_.devicePixelRatio() == r)
         return;
+    if (want == refused_ && r == refusedRatio_)
+        return; // asked for already, and not had: not again at every figure
     // A new size keeps what fits of the old picture; the rest is background.
-    QImage next(want, QImage::Format_RGB32);
+    QImage next = allocatePicture(want);
+    if (next.isNull()) {
+        refused_ = want;
+        refusedRatio_ = r;
+        shortageSeen();
+        return;
+    }
+    refused_ = QSize();
+    shortage_ = Shortage::None;
     next.fill(resolve(background_));
     if (!image_.isNull() && image_.devicePixelRatio() == r) {
         QPainter p(&next);
@@ -66,10 +104,37 @@ QImage& Canvas::image()
     return image_;
 }
 
+void Canvas::shortageSeen()
+{
+    if (shortage_ != Shortage::None)
+        return;
+    shortage_ = Shortage::Unreported;
+    // Seen while no figure is being drawn (a resize, a repaint): reported
+    // once control is back in the event loop, unless a figure reports it
+    // first.
+    QTimer::singleShot(0, this, [this] {
+        if (shortage_ == Shortage::Unreported)
+            dispatch([this] { prepareToDraw(); });
+    });
+}
+
+void Canvas::prepareToDraw()
+{
+    ensureImage();
+    if (shortage_ != Shortage::Unreported)
+        return;
+    shortage_ = Shortage::Reported;
+    throw RuntimeError(ErrorCode::OutOfMemory, "картинке " + std::to_string(refused_.width()) + "×" +
+                                                   std::to_string(refused_.height()) + " точек");
+}
+
 Raster Canvas::raster()
 {
-    QImage& img = image();
-    Raster r(reinterpret_cast<uint32_t*>(img.bits()), img.width(), img.height(), int(img.bytesPerLine() / 4));
+    prepareToDraw();
+    QImage& img = image_;
+    if (img.isNull())
+        return Raster(nullptr, 0, 0, 0); // nothing to draw into
+    Raster r(reinterpret_cast<uint32_t*>(img.bits()), img.width(), img.height(), img.bytesPerLine() / 4);
     r.noteSpansIn(&drawn_);
     return r;
 }
@@ -84,7 +149,7 @@ void Canvas::clear()
 {
     ensureImage();
     image_.fill(resolve(background_));
-    if (isVisible())
+    if (isVisible() && !image_.isNull())
         present({0, 0, image_.width() - 1, image_.height() - 1});
 }
 
@@ -236,11 +301,17 @@ void Canvas::paintEvent(QPaintEvent* event)
         shownPast_ = QRect();
     QPainter p(this);
     // Only the exposed part is copied; the image carries the device ratio.
+    // Beyond the picture kept (see kPicturePixelLimit) the background shows.
     const double r = ratio();
+    const QRectF kept(0, 0, image_.width() / r, image_.height() / r);
     for (const QRect& rect : event->region()) {
-        QRectF source(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r);
-        p.drawImage(QRectF(rect), image_, source);
+        const QRectF shown = QRectF(rect) & kept;
+        if (!shown.isEmpty())
+            p.drawImage(shown, image_, QRectF(shown.x() * r, shown.y() * r, shown.width() * r, shown.height() * r));
     }
+    const QRegion beyond = event->region() - QRect(0, 0, int(kept.width()), int(kept.height()));
+    for (const QRect& rect : beyond)
+        p.fillRect(rect, QColor::fromRgb(resolve(background_)));
     if (const QImage* overlay = overlayPicture())
         for (const QRect& rect : event->region())
             p.drawImage(QRectF(rect), *overlay, QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r));

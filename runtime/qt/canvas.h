@@ -9,6 +9,8 @@
 
 #include <QImage>
 #include <QWidget>
+#include <cstddef>
+#include <cstdint>
 
 namespace rt {
 
@@ -24,16 +26,32 @@ public:
     virtual const QImage* picture() = 0;
 };
 
+// The largest picture a surface keeps, in device pixels: what a full 8K
+// screen needs (7680 × 4320: a 3840 × 2160 desktop at ratio 2), no side
+// longer than 7680; 127 MiB. A larger surface keeps the top left part of
+// that size, draws only there and shows its background beyond it.
+inline constexpr int kPictureSideLimit = 7680;
+inline constexpr std::int64_t kPicturePixelLimit = std::int64_t(7680) * 4320;
+
 class Canvas : public QWidget {
 public:
     Canvas(QWidget* parent, Retention retention);
 
-    // The image, at the widget's current size and device pixel ratio.
+    // The image, at the widget's current size and device pixel ratio, or
+    // the part of it that kPicturePixelLimit allows.
     QImage& image();
     // Draws into the image, noting the spans of every figure for present().
+    // When the memory for the image was not there, the first figure after
+    // it is the out-of-memory error instead (7), once; later ones draw into
+    // what the image is, and the image is not asked for again until the
+    // surface's size changes.
     Raster raster();
+    // What raster() raises, for a figure that draws into the image itself.
+    void prepareToDraw();
     double ratio() const;
     QSize deviceSize() const;
+    // The size of the picture kept for a surface of this device size.
+    static QSize pictureSize(QSize device);
 
     void setBackground(Color c);
     QRgb resolve(Color c) const;
@@ -66,6 +84,7 @@ protected:
 
 private:
     void ensureImage();
+    void shortageSeen();
     QSize deviceSize(double ratio) const;
     bool pushPastQt(const QRect& deviceRect);
     // The changed pixels with the overlay laid over them, past Qt.
@@ -88,7 +107,17 @@ private:
     OverlaySpans overlaySpans_;       // the figure's spans with the overlay over them
     std::vector<PixelSpan> overlaid_; // scratch for those
     const QImage* overlayPicture() const { return overlay_ ? overlay_->picture() : nullptr; }
+    // The picture that could not be had, and whether that was reported.
+    QSize refused_;
+    double refusedRatio_ = 0;
+    enum class Shortage { None, Unreported, Reported } shortage_ = Shortage::None;
 };
+
+namespace detail {
+// For tests: a picture that needs more bytes than this is not had, as when
+// the memory is not there. SIZE_MAX (the default) lets memory decide.
+void limitPictureMemory(std::size_t bytes);
+} // namespace detail
 
 // A system colour as the desktop's palette gives it.
 QColor desktopColor(Color c, const QPalette& palette);

@@ -1,10 +1,15 @@
 #include "desktop.h"
 
+#include "ending.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QWidget>
+#include <algorithm>
+#include <vector>
 
 namespace rt {
 
@@ -23,8 +28,20 @@ QWidget* dialogParent()
 // Time spent in modal dialogs: the user was answering, not held up.
 std::chrono::steady_clock::duration inDialogs{};
 
+// The dialogs open now, innermost last.
+std::vector<QDialog*>& openDialogs()
+{
+    static auto* open = new std::vector<QDialog*>;
+    return *open;
+}
+
 int execTimed(QDialog& dialog)
 {
+    struct Open {
+        QDialog* d;
+        explicit Open(QDialog* dialog) : d(dialog) { openDialogs().push_back(d); }
+        ~Open() { openDialogs().erase(std::remove(openDialogs().begin(), openDialogs().end(), d), openDialogs().end()); }
+    } open(&dialog);
     const auto start = std::chrono::steady_clock::now();
     const int result = dialog.exec();
     inDialogs += std::chrono::steady_clock::now() - start;
@@ -32,8 +49,8 @@ int execTimed(QDialog& dialog)
 }
 
 // The form a dialog came from gets the keyboard back when it closes, also
-// where no window manager hands it back.
-void giveFocusBack(QWidget* form)
+// where no window manager hands it back; unless it went away meanwhile.
+void giveFocusBack(const QPointer<QWidget>& form)
 {
     if (form && form->isVisible())
         form->activateWindow();
@@ -44,7 +61,7 @@ class QtDesktop : public Desktop {
 public:
     std::optional<std::string> inputBox(std::string_view prompt, std::string_view title) override
     {
-        QWidget* parent = dialogParent();
+        const QPointer<QWidget> parent = dialogParent();
         QInputDialog dialog(parent);
         dialog.setWindowTitle(QString::fromUtf8(title.data(), qsizetype(title.size())));
         dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
@@ -59,11 +76,13 @@ public:
 
     void reportError(const RuntimeError& error) override
     {
+        if (programEnded())
+            return; // nobody is there to read it
+        const QPointer<QWidget> parent = dialogParent();
         QMessageBox box(QMessageBox::Critical, QString::fromStdString(errorReportTitle()),
-                        QString::fromStdString(errorReportText(error)), QMessageBox::Ok,
-                        dialogParent());
+                        QString::fromStdString(errorReportText(error)), QMessageBox::Ok, parent);
         execTimed(box);
-        giveFocusBack(box.parentWidget());
+        giveFocusBack(parent);
     }
 };
 
@@ -81,7 +100,9 @@ void setDesktop(Desktop* d) { current = d; }
 
 std::string InputBox(std::string_view prompt, std::string_view title)
 {
-    return desktop().inputBox(prompt, title).value_or(std::string());
+    std::string answer = desktop().inputBox(prompt, title).value_or(std::string());
+    detail::checkpoint(); // the program may have ended while the box was open
+    return answer;
 }
 
 std::string errorReportTitle()
@@ -100,5 +121,23 @@ std::string errorReportText(const RuntimeError& error)
 }
 
 std::chrono::steady_clock::duration timeInDialogs() { return inDialogs; }
+
+void detail::cancelDialogs()
+{
+    const std::vector<QDialog*> open = openDialogs();
+    for (QDialog* d : open)
+        d->reject();
+}
+
+void detail::releaseDialogsOf(QWidget* window)
+{
+    for (QDialog* d : openDialogs())
+        for (QObject* up = d->parent(); up; up = up->parent())
+            if (up == window) {
+                d->setParent(nullptr, d->windowFlags());
+                d->reject();
+                break;
+            }
+}
 
 } // namespace rt

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+class QWidget;
+
 namespace rt {
 
 // Asks in a modal box; returns the typed text, or empty text on Cancel.
@@ -33,5 +35,15 @@ std::string errorReportTitle();
 // How long the user has spent in the desktop's modal dialogs so far: time
 // spent answering, not time a handler held the program.
 std::chrono::steady_clock::duration timeInDialogs();
+
+namespace detail {
+// A form's window is going away under a dialog that it holds open: the
+// dialog is cancelled and let go, so that it is never destroyed with the
+// window, only by the code that waits for it.
+void releaseDialogsOf(QWidget* window);
+// The program ends: every dialog open is cancelled, so that the handlers
+// waiting for them go on to their end.
+void cancelDialogs();
+} // namespace detail
 
 } // namespace rt

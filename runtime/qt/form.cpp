@@ -1,6 +1,7 @@
 #include "form.h"
 
 #include "canvas.h"
+#include "desktop.h"
 #include "formwindow.h"
 #include "picturemenu.h"
 
@@ -51,6 +52,7 @@ Form::~Form()
     controls_.clear();
     window_->onUserClose = nullptr;
     window_->onMinimised = nullptr;
+    detail::releaseDialogsOf(window_);
     delete window_;
 }
 

@@ -3,45 +3,61 @@
 #include "commandline.h"
 #include "desktop.h"
 #include "identity.h"
+#include "display.h"
+#include "scalefactor.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QSocketNotifier>
 #include <QTranslator>
 #include <algorithm>
 #include <chrono>
-#include <map>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
 #include <new>
+#include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace rt {
 
 namespace {
 
-std::vector<LoadedForm*>& liveForms()
+class Reaper;
+
+// What the program has loaded. Never destroyed: no destructor that runs at
+// exit may reach a form or a widget, and the forms are gone before then.
+struct Loaded {
+    std::vector<LoadedForm*> forms; // every form alive, oldest first
+    // The default instances, oldest first.
+    std::vector<std::pair<std::type_index, std::unique_ptr<LoadedForm>>> instances;
+    std::vector<Reaper*> buried; // unloaded forms waiting to be destroyed
+};
+
+Loaded& loaded()
 {
-    static std::vector<LoadedForm*> forms;
-    return forms;
+    static Loaded* l = new Loaded;
+    return *l;
 }
 
-std::map<std::type_index, std::unique_ptr<LoadedForm>>& instances()
-{
-    static std::map<std::type_index, std::unique_ptr<LoadedForm>> map;
-    return map;
-}
-
-bool ended = false;
-
-// Thrown by End() to leave the running handler; dispatch catches it.
-struct EndRequest {};
+const char* programName = "";
+bool inMainLoop = false; // run() is in the application's event loop
 
 // Destroys a form once control is back in the event loop that was running
 // when it was unloaded, never under the feet of the code that closed it.
 class Reaper : public QObject {
 public:
-    explicit Reaper(std::unique_ptr<LoadedForm> f) : form_(std::move(f)) {}
+    explicit Reaper(std::unique_ptr<LoadedForm> f) : form_(std::move(f)) { loaded().buried.push_back(this); }
+    ~Reaper() override
+    {
+        auto& b = loaded().buried;
+        b.erase(std::remove(b.begin(), b.end(), this), b.end());
+    }
 
 private:
     std::unique_ptr<LoadedForm> form_;
@@ -100,25 +116,120 @@ void dropInputMadeMeanwhile()
     discarder->active = false;
 }
 
+// Shows a run-time error. Reporting needs memory too: when even that runs
+// out, one line on stderr says what happened and the program goes on.
+void report(const RuntimeError& e)
+{
+    if (programEnded())
+        return;
+    try {
+        desktop().reportError(e);
+    } catch (const std::bad_alloc&) {
+        std::fputs("Ошибка выполнения: недостаточно памяти для сообщения об ошибке\n", stderr);
+    }
+}
+
+void reportOutOfMemory()
+{
+    try {
+        report(RuntimeError(ErrorCode::OutOfMemory, ""));
+    } catch (const std::bad_alloc&) {
+        std::fputs("Ошибка выполнения 7: недостаточно памяти\n", stderr);
+    }
+}
+
+// The display is gone: nothing can be shown any more, and nothing the
+// user did can still arrive. The forms are unloaded as at every end, and
+// the process exits at once with status 1; the application is not taken
+// down, as nothing it would tell its display can arrive.
+[[noreturn]] void loseDisplay()
+{
+    static bool losing = false;
+    if (!losing) {
+        losing = true;
+        detail::hushDisplayWarnings();
+        std::fprintf(stderr, "%s: связь с дисплеем потеряна, программа завершена\n", programName);
+        detail::markEnded(1);
+        detail::unloadAll();
+    }
+    std::fflush(nullptr);
+    std::_Exit(1);
+}
+
+// SIGTERM and SIGINT end the program as End does, from the event loop, or
+// at the next checkpoint of a handler that holds it. A second one finds
+// the default action back and ends the process at once.
+int stopPipe[2] = {-1, -1};
+
+void onStopSignal(int signal)
+{
+    detail::noteStopSignal(signal);
+    const char byte = char(signal);
+    [[maybe_unused]] const ssize_t n = write(stopPipe[1], &byte, 1);
+}
+
+void catchStopSignals(QCoreApplication& app)
+{
+    if (pipe2(stopPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(stopPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte = 0;
+        while (read(stopPipe[0], &byte, 1) == 1) {
+        }
+        if (const int s = detail::pendingStopSignal())
+            endProgram(128 + s);
+    });
+    struct sigaction action = {};
+    action.sa_handler = onStopSignal;
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+// Memory that runs out in an event (in a dialog, a repaint) is error 7 as
+// in a handler: reported by the handler that waits for the dialog, else on
+// its own, and the program goes on.
+class Application : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::bad_alloc&) {
+            if (detail::inHandler())
+                detail::noteOutOfMemory();
+            else
+                QMetaObject::invokeMethod(this, [] { reportOutOfMemory(); }, Qt::QueuedConnection);
+            return false;
+        }
+    }
+};
+
 } // namespace
 
-LoadedForm::LoadedForm() { liveForms().push_back(this); }
+LoadedForm::LoadedForm() { loaded().forms.push_back(this); }
 
 LoadedForm::~LoadedForm()
 {
-    auto& v = liveForms();
+    auto& v = loaded().forms;
     v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
 void LoadedForm::closedByUser()
 {
     Hide();
-    const bool anyVisible = std::any_of(liveForms().begin(), liveForms().end(),
-                                        [this](LoadedForm* g) { return g != this && g->isVisible(); });
-    for (auto it = instances().begin(); it != instances().end(); ++it) {
+    const auto& forms = loaded().forms;
+    const bool anyVisible =
+        std::any_of(forms.begin(), forms.end(), [this](LoadedForm* g) { return g != this && g->isVisible(); });
+    auto& instances = loaded().instances;
+    for (auto it = instances.begin(); it != instances.end(); ++it) {
         if (it->second.get() == this) {
             std::unique_ptr<LoadedForm> gone = std::move(it->second);
-            instances().erase(it);
+            instances.erase(it);
             bury(std::move(gone));
             break;
         }
@@ -129,79 +240,88 @@ void LoadedForm::closedByUser()
 
 namespace detail {
 
-LoadedForm& defaultInstance(std::type_index type, std::unique_ptr<LoadedForm> (*make)())
+std::unique_ptr<QApplication> makeApplication(int& argc, char** argv)
 {
-    auto& map = instances();
-    auto it = map.find(type);
-    if (it == map.end())
-        it = map.emplace(type, make()).first;
-    return *it->second;
+    return std::make_unique<Application>(argc, argv);
 }
 
-bool hasDefaultInstance(std::type_index type) { return instances().count(type) != 0; }
+LoadedForm& defaultInstance(std::type_index type, std::unique_ptr<LoadedForm> (*make)())
+{
+    auto& instances = loaded().instances;
+    for (auto& [t, f] : instances)
+        if (t == type)
+            return *f;
+    std::unique_ptr<LoadedForm> made = make();
+    instances.emplace_back(type, std::move(made));
+    return *instances.back().second;
+}
+
+bool hasDefaultInstance(std::type_index type)
+{
+    const auto& instances = loaded().instances;
+    return std::any_of(instances.begin(), instances.end(), [type](const auto& i) { return i.first == type; });
+}
 
 void unloadAll()
 {
-    auto all = std::move(instances());
-    instances().clear();
-    for (auto& [type, f] : all)
-        if (f)
-            f->closeForEnd();
-    all.clear(); // the widgets go now
+    auto all = std::move(loaded().instances);
+    loaded().instances.clear();
+    for (auto it = all.rbegin(); it != all.rend(); ++it)
+        it->second->closeForEnd();
+    while (!all.empty())
+        all.pop_back(); // newest first
+    while (!loaded().buried.empty())
+        delete loaded().buried.back(); // unloaded before, not yet destroyed
 }
-
-void resetEnded() { ended = false; }
 
 } // namespace detail
 
-void endProgram()
+void endProgram(int status)
 {
-    ended = true;
-    auto all = std::move(instances());
-    instances().clear();
-    for (auto& [type, f] : all)
-        bury(std::move(f));
-    for (LoadedForm* f : liveForms())
+    detail::markEnded(status);
+    auto all = std::move(loaded().instances);
+    loaded().instances.clear();
+    while (!all.empty()) {
+        bury(std::move(all.back().second)); // newest first
+        all.pop_back();
+    }
+    for (LoadedForm* f : loaded().forms)
         f->closeForEnd();
-    if (QCoreApplication::instance())
-        QCoreApplication::exit(0);
+    detail::cancelDialogs();
+    if (inMainLoop)
+        QCoreApplication::exit(exitStatus());
 }
 
-bool programEnded() { return ended; }
-
-void End() { throw EndRequest{}; }
+void End() { throw detail::EndRequest{0}; }
 
 void dispatch(const std::function<void()>& handler)
 {
-    static int depth = 0;
-    struct Depth {
-        Depth() { ++depth; }
-        ~Depth() { --depth; }
-    };
     const auto start = std::chrono::steady_clock::now();
     const auto dialogsBefore = timeInDialogs();
     {
-        Depth d;
+        detail::InHandler running;
         try {
             handler();
         } catch (const RuntimeError& e) {
-            desktop().reportError(e); // the handler stops here; the program goes on
+            report(e); // the handler stops here; the program goes on
         } catch (const std::bad_alloc&) {
-            desktop().reportError(RuntimeError(ErrorCode::OutOfMemory, ""));
-        } catch (const EndRequest&) {
-            endProgram();
+            reportOutOfMemory();
+        } catch (const detail::EndRequest& request) {
+            endProgram(request.status);
             return;
+        } catch (const detail::DisplayLost&) {
+            loseDisplay();
         }
     }
     // How long the handler held the program, its dialogs not counted.
     const auto held = std::chrono::steady_clock::now() - start - (timeInDialogs() - dialogsBefore);
-    if (depth == 0 && !programEnded() && held > std::chrono::milliseconds(150))
+    if (!detail::inHandler() && !programEnded() && held > std::chrono::milliseconds(150))
         dropInputMadeMeanwhile();
 }
 
-void prepareApplication(QApplication& app, const char* programName)
+void prepareApplication(QApplication& app, const char* name)
 {
-    app.setApplicationName(QString::fromUtf8(programName));
+    app.setApplicationName(QString::fromUtf8(name));
     app.setQuitOnLastWindowClosed(false); // the run time decides when the program ends
     // Every text the user sees is Russian, the dialogs' own buttons included.
     auto* qt = new QTranslator(&app);
@@ -209,20 +329,28 @@ void prepareApplication(QApplication& app, const char* programName)
         app.installTranslator(qt);
 }
 
-int run(int argc, char** argv, const char* programName, const ProgramInfo* info, void (*showStartup)())
+int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (*showStartup)())
 {
     if (info)
         if (const auto status = answerCommandLine(argc, argv, *info))
             return *status; // --help, --version or a refused option: no window, no display
-    QApplication app(argc, argv);
-    prepareApplication(app, programName);
+    programName = name;
+    refuseDegenerateScaleFactor(name); // before Qt reads it
+    const std::unique_ptr<QApplication> app = detail::makeApplication(argc, argv);
+    prepareApplication(*app, name);
     if (info)
         presentProgram(*info); // its menu entry and its icon
+    detail::watchForLostDisplay(loseDisplay);
+    catchStopSignals(*app);
     dispatch(showStartup);
-    int rc = programEnded() ? 0 : app.exec();
+    if (!programEnded()) {
+        inMainLoop = true;
+        app->exec();
+        inMainLoop = false;
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     detail::unloadAll(); // every window goes before the application does
-    return rc;
+    return exitStatus();
 }
 
 } // namespace rt

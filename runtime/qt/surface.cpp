@@ -1,8 +1,10 @@
 #include "surface.h"
 
 #include "canvas.h"
+#include "ending.h"
 #include "error.h"
 #include "usermap.h"
+#include "farfigure.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -10,6 +12,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <optional>
 
 namespace rt {
 
@@ -24,7 +27,40 @@ struct Mapping : UserMap {
     }
     double column(float ux) const { return UserMap::column(double(ux)); }
     double row(float uy) const { return UserMap::row(double(uy)); }
+    double x(float ux) const { return UserMap::x(double(ux)); }
+    double y(float uy) const { return UserMap::y(double(uy)); }
+
+    // Where a figure aims for a point: at `offset` in the pixel the point
+    // falls in (0 for the pixel's index as Raster::line takes it, else the
+    // figure's centre in the pixel), or, for a point far away, at the point
+    // itself, exactly: its device position less the half pixel that the
+    // pixel's centre lies in from its corner, plus `offset`.
+    ExactPoint aim(Point p, double offset) const
+    {
+        if (!isFar(x(p.x)) && !isFar(y(p.y)))
+            return {column(p.x) + offset, row(p.y) + offset};
+        return {exactly(p.x, left, sx, offset - 0.5), exactly(p.y, top, sy, offset - 0.5)};
+    }
+    static exact::Sum exactly(float u, double origin, double scale, double shift)
+    {
+        return (exact::Sum(u) - origin) * scale + shift;
+    }
 };
+
+// The box of the pixels of `after` that differ from `before`, a copy of
+// its part at `at`.
+PixelRect changedBetween(const QImage& before, const QImage& after, QPoint at)
+{
+    PixelRect changed;
+    for (int y = 0; y < before.height(); ++y) {
+        const auto* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
+        const auto* is = reinterpret_cast<const uint32_t*>(after.constScanLine(at.y() + y)) + at.x();
+        for (int x = 0; x < before.width(); ++x)
+            if (was[x] != is[x])
+                changed.include(at.x() + x, at.x() + x, at.y() + y);
+    }
+    return changed;
+}
 
 int deviceWidth(int drawWidth, double ratio) { return std::max(1, int(std::lround(drawWidth * ratio))); }
 
@@ -127,34 +163,39 @@ void Surface::drawPoint(Point p, Color color)
         r.fillRect(i, j, i, j, c);
     else
         r.fillDisk(figureCentre(i, w), figureCentre(j, w), w / 2.0, c); // a round dot, w pixels across
-    canvas_->present(r.takeDirty());
+    show(r.takeDirty());
 }
 
 void Surface::drawLine(Point from, Point to, Color color, LineShape shape)
 {
     const Mapping m = Mapping::of(scale_, *canvas_);
     Raster r = canvas_->raster();
-    const double i0 = m.column(from.x), j0 = m.row(from.y);
-    const double i1 = m.column(to.x), j1 = m.row(to.y);
     const int w = deviceWidth(drawWidth_, canvas_->ratio());
     const QRgb c = canvas_->resolve(color);
-    switch (shape) {
-    case LineShape::Segment:
-        if (w == 1)
-            r.line(i0, j0, i1, j1, c);
-        else // wide lines have round ends
-            r.fillCapsule(figureCentre(i0, w), figureCentre(j0, w), figureCentre(i1, w), figureCentre(j1, w), w / 2.0, c);
-        break;
-    case LineShape::Box:
-        r.strokeRect(i0, j0, i1, j1, w, c);
-        break;
-    case LineShape::BoxFilled:
-        r.fillRect(i0, j0, i1, j1, c);
-        if (w > 1)
+    if (shape == LineShape::Segment) {
+        // Wide lines have round ends, centred as a wide point is.
+        const double offset = w == 1 ? 0 : figureCentre(0, w);
+        const ExactPoint a = m.aim(from, offset), b = m.aim(to, offset);
+        if (a.far() || b.far())
+            drawFarLine(r, a, b, w == 1 ? 0 : w / 2.0, c);
+        else if (w == 1)
+            r.line(a.approxX, a.approxY, b.approxX, b.approxY, c);
+        else
+            r.fillCapsule(a.approxX, a.approxY, b.approxX, b.approxY, w / 2.0, c);
+    } else {
+        // A corner beyond the picture by more than the line's width is as
+        // good as one on that border: its bands show nowhere.
+        const double reach = w + 2.0;
+        auto across = [&](double i) { return std::clamp(i, -reach, r.width() + reach); };
+        auto down = [&](double j) { return std::clamp(j, -reach, r.height() + reach); };
+        const double i0 = across(m.column(from.x)), j0 = down(m.row(from.y));
+        const double i1 = across(m.column(to.x)), j1 = down(m.row(to.y));
+        if (shape == LineShape::BoxFilled)
+            r.fillRect(i0, j0, i1, j1, c);
+        if (shape == LineShape::Box || w > 1)
             r.strokeRect(i0, j0, i1, j1, w, c);
-        break;
     }
-    canvas_->present(r.takeDirty());
+    show(r.takeDirty());
 }
 
 void Surface::drawCircle(Point centre, float radius, Color color)
@@ -171,12 +212,29 @@ void Surface::drawCircle(Point centre, float radius, Color color)
     // the y scale.
     // Centred on the pixel the centre falls in, like a point drawn there.
     const int w = deviceWidth(drawWidth_, canvas_->ratio());
-    const double cx = figureCentre(m.column(centre.x), w), cy = figureCentre(m.row(centre.y), w);
-    const double rr = std::fabs(double(radius) * m.sx);
-    if (fillStyle_ == FillStyle::Solid)
-        r.fillDisk(cx, cy, rr - w / 2.0, canvas_->resolve(fillColor_)); // the inside; the outline covers the rest
-    r.fillRing(cx, cy, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
-    canvas_->present(r.takeDirty());
+    const ExactPoint c = m.aim(centre, figureCentre(0, w));
+    // The inside in FillColor, the outline over the rest; no pixel twice.
+    const bool filled = fillStyle_ == FillStyle::Solid;
+    if (c.far()) {
+        const exact::Sum rr = exact::Sum(std::fabs(radius)) * std::fabs(m.sx);
+        const std::optional<uint32_t> inside = filled ? std::optional(canvas_->resolve(fillColor_)) : std::nullopt;
+        drawFarRing(r, c, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color), inside);
+    } else {
+        const double rr = std::fabs(double(radius) * m.sx);
+        if (filled)
+            r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color),
+                       canvas_->resolve(fillColor_));
+        else
+            r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
+    }
+    show(r.takeDirty());
+}
+
+void Surface::show(const PixelRect& changed)
+{
+    lastChange_ = changed;
+    canvas_->present(changed);
+    detail::checkpoint(); // a display gone, a stop signal: a running handler stops here
 }
 
 void Surface::Print(const Variant& v)
@@ -185,6 +243,7 @@ void Surface::Print(const Variant& v)
     record({GraphicsCall::Kind::Print, current_, {}, 0, foreColor_, LineShape::Segment, text});
     const Mapping m = Mapping::of(scale_, *canvas_);
     const double i = m.column(current_.x), j = m.row(current_.y);
+    canvas_->prepareToDraw();
     QImage& img = canvas_->image();
     QFont font = canvas_->font();
     font.setStyleStrategy(QFont::NoAntialias);
@@ -192,21 +251,28 @@ void Surface::Print(const Variant& v)
     const QString s = QString::fromStdString(text);
     const double ratio = canvas_->ratio();
     double lineHeight = metrics.height();
+    PixelRect changed; // nothing, unless the text lands near the picture
     if (std::isfinite(i) && std::isfinite(j) && std::fabs(i) < 1e7 && std::fabs(j) < 1e7) {
-        QPainter p(&img);
-        p.setFont(font);
-        p.setPen(QColor::fromRgb(canvas_->resolve(foreColor_)));
-        QPointF topLeft(i / ratio, j / ratio);
-        p.drawText(QRectF(topLeft, QSizeF(metrics.horizontalAdvance(s) + 2, lineHeight)),
-                   Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
-        p.end();
-        QRectF logical(topLeft, QSizeF(metrics.horizontalAdvance(s) + 2, lineHeight + 1));
-        QRect device = QRectF(logical.x() * ratio, logical.y() * ratio, logical.width() * ratio,
-                              logical.height() * ratio).toAlignedRect()
-                           .intersected(QRect(QPoint(0, 0), img.size()));
-        if (!device.isEmpty())
-            canvas_->present({device.left(), device.top(), device.right(), device.bottom()});
+        const QPointF topLeft(i / ratio, j / ratio);
+        const QRectF box(topLeft, QSizeF(metrics.horizontalAdvance(s) + 2, lineHeight));
+        // What the text may touch: its box and a line's height around it,
+        // within the picture; the pixels it changed there are shown.
+        const QRectF room = box.adjusted(-lineHeight, -lineHeight, lineHeight, lineHeight);
+        const QRect reach = QRectF(room.x() * ratio, room.y() * ratio, room.width() * ratio, room.height() * ratio)
+                                .toAlignedRect()
+                                .intersected(img.rect());
+        if (!reach.isEmpty()) {
+            const QImage before = img.copy(reach);
+            QPainter p(&img);
+            p.setClipRect(QRectF(reach.x() / ratio, reach.y() / ratio, reach.width() / ratio, reach.height() / ratio));
+            p.setFont(font);
+            p.setPen(QColor::fromRgb(canvas_->resolve(foreColor_)));
+            p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
+            p.end();
+            changed = changedBetween(before, img, reach.topLeft());
+        }
     }
+    show(changed);
     // The next line starts below, at the same x.
     double next = double(current_.y) + lineHeight * ratio / m.sy;
     current_.y = std::isfinite(next) ? float(std::clamp(next, -double(FLT_MAX), double(FLT_MAX))) : current_.y;

@@ -4,6 +4,7 @@
 // screen when they return.
 #include "color.h"
 #include "drawing.h"
+#include "raster.h"
 #include "value.h"
 
 #include <memory>
@@ -68,6 +69,9 @@ public:
     void forgetCalls() { calls_.clear(); }
     static void recordCalls(bool on);
     Canvas& canvas() const { return *canvas_; }
+    // The device pixels the last figure changed, as it reported them to be
+    // shown: exactly the box of the pixels whose value changed.
+    PixelRect lastChange() const { return lastChange_; }
 
 protected:
     explicit Surface(Canvas* canvas);
@@ -77,6 +81,9 @@ private:
     void drawLine(Point from, Point to, Color color, LineShape shape);
     void drawCircle(Point centre, float radius, Color color);
     void drawPoint(Point p, Color color);
+    // Puts what a figure changed on the screen, and lets a running handler
+    // stop there if it must.
+    void show(const PixelRect& changed);
 
     Canvas* canvas_;
     ScaleRect scale_;
@@ -86,6 +93,7 @@ private:
     rt::FillStyle fillStyle_ = rt::FillStyle::Transparent;
     int drawWidth_ = 1;
     Point current_;
+    PixelRect lastChange_;
     std::vector<GraphicsCall> calls_;
 };
 

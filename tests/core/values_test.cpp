@@ -486,6 +486,33 @@ TEST(RuntimeErrors, DetailQuotesABoundedReadablePartOfTheText)
     EXPECT_NE(steered.find("«1 [2J 2  3  4»"), std::string::npos) << steered;
 }
 
+TEST(RuntimeErrors, NumberBeyondTheRangeIsQuotedAsTyped)
+{
+    auto detailOf = [](auto&& convert) {
+        try {
+            convert();
+        } catch (const RuntimeError& e) {
+            return std::to_string(e.number()) + " " + e.detail();
+        }
+        return std::string("no error");
+    };
+    // Beyond the double range too: the text, never the infinity it reads as.
+    EXPECT_EQ(detailOf([] { toSingle("1e400", cLocale); }),
+              "6 число «1e400» — вне диапазона одинарной точности");
+    EXPECT_EQ(detailOf([] { toSingle("-1,5e39", ruLocale); }),
+              "6 число «-1,5e39» — вне диапазона одинарной точности");
+    EXPECT_EQ(detailOf([&] { toSingle(manyOnes, cLocale); }).find("число «1111"), 2u);
+
+    const NumberLocale saved = desktopLocale();
+    setDesktopLocale(cLocale);
+    EXPECT_EQ(detailOf([] { toSingle(Variant("1e400")); }), "6 число «1e400» — вне диапазона одинарной точности");
+    EXPECT_EQ(detailOf([] { toInt16(Variant(" 1e400 ")); }), "6 число « 1e400 » — вне -32768..32767");
+    EXPECT_EQ(detailOf([] { toByte(Variant("256")); }), "6 число «256» — вне 0..255");
+    // A number that was never typed is shown as the number it is.
+    EXPECT_EQ(detailOf([] { toInt16(40000.0); }), "6 число 40000 — вне -32768..32767");
+    setDesktopLocale(saved);
+}
+
 // ---- Variant -----------------------------------------------------------
 
 TEST(VariantValues, ArithmeticWidensAndDividesAsDoubles)

@@ -282,7 +282,7 @@ class Session:
         self.bind_keys(text)
         for ascii, letters in itertools.groupby(text, lambda c: ord(c) <= 0x7e):
             if ascii:
-                self.xdotool("type", "--delay", delay_ms, "".join(letters))
+                self.xdotool("type", "--delay", delay_ms, "--", "".join(letters))  # text may begin with -
             else:
                 self.xdotool("key", "--delay", delay_ms, *["0x%x" % (0x1000000 | ord(c)) for c in letters])
 

@@ -107,6 +107,31 @@ TEST_F(SurfaceTest, FilledCircleFillsInsideWithFillColorAndOutlinesInItsColour)
     EXPECT_NEAR(count(blue) + count(red), M_PI * 30.5 * 30.5, 60);
 }
 
+TEST_F(SurfaceTest, FilledCircleDrawnAgainChangesNothingAndSaysSo)
+{
+    // Pixels exactly on the inside's edge belong to the outline alone: the
+    // inside never paints them first, so a second circle reports nothing.
+    pic().setFillStyle(FillStyle::Solid);
+    pic().setFillColor(Blue);
+    // Radius 5.5 puts pixel centres 5 from the centre, on that edge; the
+    // far one, a unit of -2^-118 across, touches the left edge where pixel
+    // centres lie on it.
+    struct Case {
+        Point scale, centre;
+        float radius;
+    };
+    for (const Case& c : {Case{{200, 200}, {100, 100}, 5.5f}, Case{{200, 200}, {100, 100}, 30.f},
+                          Case{{-0x1.08p-118f, -620}, {-620, -620}, -620}}) {
+        SCOPED_TRACE(c.radius);
+        pic().Cls();
+        pic().Scale({0, 0}, c.scale);
+        pic().Circle(c.centre, c.radius, Red);
+        EXPECT_FALSE(pic().lastChange().empty());
+        pic().Circle(c.centre, c.radius, Red);
+        EXPECT_TRUE(pic().lastChange().empty());
+    }
+}
+
 TEST_F(SurfaceTest, TransparentCircleLeavesItsInsideAlone)
 {
     pic().Line({0, 0}, {199, 199}, Blue, BoxFilled);

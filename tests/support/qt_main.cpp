@@ -10,8 +10,8 @@
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    rt::prepareApplication(app, "tests");
+    const auto app = rt::detail::makeApplication(argc, argv);
+    rt::prepareApplication(*app, "tests");
     rt::Surface::recordCalls(true); // the tests read back what was drawn
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -1,0 +1,22 @@
+#pragma once
+// The connection to the display: whether it is gone, and watching Qt for
+// the moment it finds out. Internal to the run time.
+
+namespace rt::detail {
+
+// Whether the connection to the display is broken: the X server's, or one
+// that Qt has found broken on a thread of its own (Wayland). Cheap: asked
+// after every figure, so that an animation stops when its display goes.
+bool displayLost();
+
+// Qt warns once when it finds its connection to the display broken, and
+// then quits the process behind the program's back. From then on such a
+// warning runs `lost` instead, which must not return.
+void watchForLostDisplay(void (*lost)());
+
+// From now on Qt's warnings go unsaid: the display is gone, the program
+// has said so in its one line, and what Qt finds failing while the forms
+// are unloaded adds nothing to it.
+void hushDisplayWarnings();
+
+} // namespace rt::detail
