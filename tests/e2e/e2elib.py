@@ -204,8 +204,7 @@ class Session:
 
     def output(self, proc):
         """What a started program has written so far, stdout and stderr."""
-        with open(proc.log, "rb") as f:
-            return f.read().decode("utf-8", "replace")
+        return output(proc)
 
     def run(self, *args, check=True):
         return subprocess.run(list(args), env=self.env, check=check, stdout=subprocess.PIPE,
@@ -452,6 +451,13 @@ def idle(proc, quiet=0.3, timeout=30, must=True):
     if not must:
         return False
     raise TimeoutError("the program did not come back to its event loop")
+
+
+def output(proc):
+    """What a program started with its output to the file proc.log has
+    written so far."""
+    with open(proc.log, "rb") as f:
+        return f.read().decode("utf-8", "replace")
 
 
 def wait_exit(proc, timeout=20):

@@ -12,7 +12,7 @@ import sys
 import time
 
 import e2elib
-from e2elib import Session, check, wait_exit
+from e2elib import Session, check, output, wait_exit
 from orrery_e2e import SLIDER, SPEED, START, Picture
 
 EDITOR = "Графический редактор"
@@ -58,7 +58,7 @@ def ends(proc, what, status, line=None):
     done = time.time()
     code = wait_exit(proc, timeout=10)
     took = time.time() - done
-    out = proc.stdout.read().decode(errors="replace")
+    out = output(proc)
     print("%s: status %r after %.2f s, output %r" % (what, code, took, out[-300:]))
     check(code is not None, "%s: the program is still running 10 s later" % what)
     check(code == status, "%s: status %r, not %r (a negative status is a signal)" % (what, code, status))
@@ -82,15 +82,18 @@ def main():
 
     # Wayland, where weston's headless back end runs.
     try:
-        from wayland_e2e import Weston
+        from waylandlib import Weston
         weston = Weston()
     except SystemExit:
         print("the Wayland compositor: skipped, no headless weston here")
     else:
         try:
             env = dict(weston.env, QT_QPA_PLATFORM="wayland")
-            proc = subprocess.Popen([os.path.join(e2elib.BIN, "easel")], env=env, stdout=subprocess.PIPE,
-                                    stderr=subprocess.STDOUT)
+            log = os.path.join(weston.dir, "easel.out")
+            with open(log, "wb") as out:
+                proc = subprocess.Popen([os.path.join(e2elib.BIN, "easel")], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=out, stderr=subprocess.STDOUT)
+            proc.log = log
             time.sleep(3)  # no window can be seen from here: it had time to come up and settle
             check(proc.poll() is None, "easel did not start on Wayland")
             os.killpg(weston.proc.pid, signal.SIGKILL)

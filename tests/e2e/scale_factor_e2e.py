@@ -19,7 +19,7 @@ def run(value):
         _, _, w, h = s.geometry(wid)
         s.request_close(wid)
         code = wait_exit(proc)
-        out = proc.stdout.read().decode(errors="replace")
+        out = s.output(proc)
         check(code == 0, "QT_SCALE_FACTOR=%r: closing ends with status %r\n%s" % (value, code, out))
         for report in REPORTS:
             check(report not in out, "QT_SCALE_FACTOR=%r: %r in the output:\n%s" % (value, report, out))

@@ -44,6 +44,9 @@ ACCEPTED = {
         "Домики and График are the programs' Russian names, which pupils and teachers know them by: man Домики "
         "and man График lead to the manuals of houses and sinegraph, the ASCII commands Debian wants in PATH",
         lambda context: re.search(r"[^\x00-\x7f]", context) is not None),  # a page of a Russian name
+    "very-long-line-length-in-source-file": (
+        "the fuzzers' seeds are answers as long as an input box takes (32 767 characters), each one line",
+        lambda context: "[fuzz/corpus/" in context),
 }
 
 # What the package's build and these checks run; ./test installs them all.
