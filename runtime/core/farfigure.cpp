@@ -119,25 +119,34 @@ void drawFarRing(Raster& raster, const ExactPoint& centre, const exact::Sum& rIn
         if (from <= to)
             raster.fillRect(from, y, to, y, c);
     };
-    for (int y = 0; y < raster.height(); ++y) {
-        const double qy = y + 0.5 - vy;
-        const double rowOuter = qy * qy + (2 * eY * qy + sOuter);
-        const auto out = belowZero(eX, rowOuter);
-        if (!out)
+    // The inside first (when asked for), then the ring: each colour in one
+    // pass, as Raster::fillRing sets them.
+    for (const bool insidePass : {true, false}) {
+        if (insidePass && !inside)
             continue;
-        const auto in = hole ? belowZero(eX, qy * qy + (2 * eY * qy + sInner)) : std::nullopt;
-        if (!in) {
-            fill(y, out->first, out->second, color);
-            continue;
-        }
-        // Strictly inside the inner circle stays untouched, or takes the
-        // inside colour: the pixels between the two spans.
-        fill(y, out->first, std::min(in->first, out->second), color);
-        fill(y, std::max(in->second, out->first), out->second, color);
-        if (inside) {
-            const double from = std::floor(vx + in->first - 0.5) + 1, to = std::ceil(vx + in->second - 0.5) - 1;
-            if (from <= to)
-                raster.fillRect(std::max(from, -1.0), y, std::min(to, double(raster.width())), y, *inside);
+        for (int y = 0; y < raster.height(); ++y) {
+            const double qy = y + 0.5 - vy;
+            const double rowOuter = qy * qy + (2 * eY * qy + sOuter);
+            const auto out = belowZero(eX, rowOuter);
+            if (!out)
+                continue;
+            const auto in = hole ? belowZero(eX, qy * qy + (2 * eY * qy + sInner)) : std::nullopt;
+            if (insidePass) {
+                // The pixels between the ring's two spans.
+                if (!in)
+                    continue;
+                const double from = std::floor(vx + in->first - 0.5) + 1, to = std::ceil(vx + in->second - 0.5) - 1;
+                if (from <= to)
+                    raster.fillRect(std::max(from, -1.0), y, std::min(to, double(raster.width())), y, *inside);
+                continue;
+            }
+            if (!in) {
+                fill(y, out->first, out->second, color);
+                continue;
+            }
+            // Strictly inside the inner circle stays untouched.
+            fill(y, out->first, std::min(in->first, out->second), color);
+            fill(y, std::max(in->second, out->first), out->second, color);
         }
     }
 }

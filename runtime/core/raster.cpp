@@ -73,7 +73,10 @@ void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32
 
 void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color, uint32_t inside)
 {
+    // The inside first, then the ring, each colour in one pass: a screen
+    // takes each as one request.
     ring(cx, cy, rInner, rOuter, color, &inside);
+    ring(cx, cy, rInner, rOuter, color, nullptr);
 }
 
 void Raster::ring(double cx, double cy, double rInner, double rOuter, uint32_t color, const uint32_t* inside)
@@ -92,16 +95,19 @@ void Raster::ring(double cx, double cy, double rInner, double rOuter, uint32_t c
         double ho = std::sqrt(outer2);
         double inner2 = rInner > 0 ? (rInner - dy) * (rInner + dy) : -1;
         if (inner2 <= 0) {
-            span(y, cx - ho - 0.5, cx + ho - 0.5, color);
+            if (!inside)
+                span(y, cx - ho - 0.5, cx + ho - 0.5, color);
             continue;
         }
-        // Strictly inside the inner circle stays untouched, or takes the
-        // inside colour: the pixels between the two spans.
+        // Strictly inside the inner circle stays untouched; given `inside`,
+        // only the pixels between the ring's two spans take that colour.
         double hi = std::sqrt(inner2);
+        if (inside) {
+            span(y, std::floor(cx - hi - 0.5) + 1, std::ceil(cx + hi - 0.5) - 1, *inside);
+            continue;
+        }
         span(y, cx - ho - 0.5, cx - hi - 0.5, color);
         span(y, cx + hi - 0.5, cx + ho - 0.5, color);
-        if (inside)
-            span(y, std::floor(cx - hi - 0.5) + 1, std::ceil(cx + hi - 0.5) - 1, *inside);
     }
 }
 

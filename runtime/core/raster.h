@@ -46,6 +46,7 @@ public:
     void fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color);
     // The same ring, and strictly within rInner the colour `inside`: each
     // pixel is set once, so that what changed is what differs afterwards.
+    // The inside is set first, then the ring.
     void fillRing(double cx, double cy, double rInner, double rOuter, uint32_t color, uint32_t inside);
     // Pixels within distance halfWidth of the segment between two pixel centres.
     void fillCapsule(double x0, double y0, double x1, double y1, double halfWidth, uint32_t color);
@@ -70,6 +71,7 @@ public:
     }
 
 private:
+    // The ring in color, or, given `inside`, only what lies strictly within it.
     void ring(double cx, double cy, double rInner, double rOuter, uint32_t color, const uint32_t* inside);
     void span(int y, double xFrom, double xTo, uint32_t color); // pixel indices, clipped here
     void plot(int x, int y, uint32_t color);
