@@ -9,6 +9,7 @@
 #include "formwindow.h"
 #include "picturetools.h"
 #include "program.h"
+#include "onscreen.h"
 #include "testing.h"
 
 #include <QApplication>
@@ -21,29 +22,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-void showAndSettle(rt::Form& f)
-{
-    f.Show();
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while ((!f.window().windowHandle() || !f.window().windowHandle()->isExposed()) && Clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QGuiApplication::sync();
-}
-
-// One click on "Пуск", until the X server has taken every request.
-double timedRun(rt::Form& f)
-{
-    const auto start = Clock::now();
-    f.button("cmdStart").click();
-    QGuiApplication::sync();
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    QCoreApplication::processEvents(); // what the run left to paint, outside the timing
-    return s;
-}
+using bench::showAndSettle;
+using bench::timedRun;
 
 struct Spread {
     double median, low, high; // median, lowest, highest
@@ -80,6 +60,7 @@ int main(int argc, char** argv)
             tools.grid().show(grid ? rt::Shown::On : rt::Shown::Off);
             QCoreApplication::processEvents();
             (grid ? on : off).push_back(timedRun(orrery));
+            QCoreApplication::processEvents(); // what the run left to paint, outside the timing
         }
         std::printf("round %d: grid off %.3f s, grid on %.3f s\n", r + 1, off.back(), on.back());
     }

@@ -4,6 +4,7 @@
 //   bench/on_xvfb.sh build/bin/present_bench [ROUNDS [--skip-counts]]
 // (or: cmake --build build --target bench_present)
 #include "program.h"
+#include "onscreen.h"
 #include "testing.h"
 #include "form1.h" // drift
 #include "formwindow.h"
@@ -23,9 +24,10 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+using bench::Clock;
+using bench::seconds;
+using bench::showAndSettle;
+using bench::timedRun;
 
 long residentKiB()
 {
@@ -40,30 +42,6 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// Lets the window system show the form and Qt paint it.
-void showAndSettle(rt::Form& f)
-{
-    f.Show();
-    QWindow* w = f.window().windowHandle();
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while ((!w || !w->isExposed()) && Clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        w = f.window().windowHandle();
-    }
-    for (int i = 0; i < 10; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QGuiApplication::sync();
-}
-
-// One click on "Пуск", timed until the X server has taken every request.
-double timedRun(rt::Form& f)
-{
-    const auto start = Clock::now();
-    f.button("cmdStart").click();
-    QGuiApplication::sync(); // a round trip: the server has drawn it all
-    return seconds(start);
 }
 
 } // namespace

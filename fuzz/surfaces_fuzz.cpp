@@ -60,7 +60,7 @@ private:
 
 const Layout<Sheet> Sheet::layout = {
     {"Sheet", kind::form, "Sheet", 0, 0, 3600, 3600},
-    {"pic", kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = White, .drawWidth = 1}},
+    {"pic", kind::pictureBox, "", 150, 150, 3060, 3060, {.backColor = White, .drawWidth = 1}},
 };
 
 // The input, read from the front; past its end, zeros.

@@ -22,7 +22,7 @@ private:
 
 const Layout<Sheet> Sheet::layout = {
     {"Sheet", kind::form, "Sheet", 0, 0, 6000, 6000},
-    {"pic", kind::pictureBox, nullptr, 0, 0, 6000, 6000, {.backColor = White}},
+    {"pic", kind::pictureBox, "", 0, 0, 6000, 6000, {.backColor = White}},
 };
 
 constexpr QRgb white = 0xFFFFFFFF, red = 0xFFFF0000;

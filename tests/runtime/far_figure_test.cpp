@@ -3,8 +3,9 @@
 // the picture's edge: the pictures must be identical, pixel for pixel.
 // The lines run through pixel centres with directions that put no pixel on
 // a tie, so that both figures are decided by the same exact geometry.
-#include "fixture.h"
+#include "pixels.h"
 #include "rt.h"
+#include "sheet.h"
 
 #include <cfloat>
 #include <cmath>
@@ -15,21 +16,6 @@
 using namespace rt;
 
 namespace {
-
-class Sheet : public Form {
-public:
-    Sheet() : Form(this, layout) {}
-    PictureBox& pic = picture("pic");
-
-private:
-    static const Layout<Sheet> layout;
-};
-
-// One 200 × 200 pixel picture box.
-const Layout<Sheet> Sheet::layout = {
-    {"Sheet", kind::form, "Sheet", 0, 0, 3600, 3600},
-    {"pic", kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = White}},
-};
 
 constexpr QRgb white = 0xFFFFFFFF;
 
@@ -68,11 +54,7 @@ protected:
     }
     static int inked(const QImage& img)
     {
-        int n = 0;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                n += (img.pixel(x, y) | 0xFF000000u) != white;
-        return n;
+        return img.width() * img.height() - rt::testing::countPixels(img, white);
     }
     // The far figure and its near twin give one picture; `inkedToo` says
     // whether that picture holds anything.

@@ -34,7 +34,7 @@ private:
 
 const Layout<Sheet> Sheet::layout = {
     {"Sheet", kind::form, "Sheet", 0, 0, 3600, 3600},
-    {"pic", kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = White}},
+    {"pic", kind::pictureBox, "", 150, 150, 3060, 3060, {.backColor = White}},
     {"draw", kind::commandButton, "Draw", 0, 3300, 900, 300, {}, &Sheet::Draw},
     {"ask", kind::commandButton, "Ask", 900, 3300, 900, 300, {}, &Sheet::Ask},
 };

@@ -58,8 +58,8 @@ private:
 
 const Layout<Sheet> Sheet::layout = {
     {"Sheet", kind::form, "Лист", 0, 0, 9135, 5805},
-    {"small", kind::pictureBox, nullptr, 150, 150, 1500, 1500, {.backColor = White}},
-    {"big", kind::pictureBox, nullptr, 1800, 150, 4000, 4000, {.backColor = White}},
+    {"small", kind::pictureBox, "", 150, 150, 1500, 1500, {.backColor = White}},
+    {"big", kind::pictureBox, "", 1800, 150, 4000, 4000, {.backColor = White}},
     {"draw", kind::commandButton, "Рисовать", 6000, 4800, 1500, 500, {}, &Sheet::Draw},
 };
 

@@ -21,7 +21,7 @@ private:
 
 inline const rt::Layout<Sheet> Sheet::layout = {
     {"Sheet", rt::kind::form, "Sheet", 0, 0, 3600, 3600},
-    {"pic", rt::kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = rt::White}},
+    {"pic", rt::kind::pictureBox, "", 150, 150, 3060, 3060, {.backColor = rt::White}},
     {"fail", rt::kind::commandButton, "Fail", 0, 3300, 900, 300, {}, &Sheet::Fails},
 };
 
