@@ -4,6 +4,8 @@
 // and touches only the pixels inside the buffer, in time bounded by the
 // buffer's size. The dirty rectangle counts only the pixels whose value
 // really changes. Pure C++.
+#include "figurememory.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -52,10 +54,16 @@ public:
     // The band `width` pixels thick around the rectangle of pixels x0..x1 × y0..y1.
     void strokeRect(double x0, double y0, double x1, double y1, int width, uint32_t color);
 
-    // Notes every stretch of pixels that the figures set, changed or not,
-    // in order, in log (none while it is null): what a screen needs to
-    // show the figures whole.
-    void noteSpansIn(std::vector<PixelSpan>* log) { log_ = log; }
+    // Notes every stretch of pixels whose value the figures changed, in
+    // order, in log (none while it is null): what a screen that showed the
+    // pixels before needs to show them now.
+    void noteChangesIn(std::vector<PixelSpan>* log) { log_ = log; }
+
+    // Remembers the figures in memory, which must have seen every change of
+    // these pixels since it was last used (FigureMemory::forget otherwise):
+    // a figure drawn again as it was is then drawn only where its pixels
+    // changed since. The pixels are the same either way.
+    void rememberIn(FigureMemory* memory) { memory_ = memory; }
 
     // What changed since the last take, then forgets it.
     PixelRect takeDirty()
@@ -66,13 +74,16 @@ public:
     }
 
 private:
+    class Figure;
     void span(int y, double xFrom, double xTo, uint32_t color); // pixel indices, clipped here
+    void fill(int y, int x0, int x1, uint32_t color);         // clipped already
     void plot(int x, int y, uint32_t color);
 
     uint32_t* bits_;
     int width_, height_, stride_;
     PixelRect dirty_;
     std::vector<PixelSpan>* log_ = nullptr;
+    FigureMemory* memory_ = nullptr;
 };
 
 } // namespace rt

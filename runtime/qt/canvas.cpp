@@ -2,13 +2,74 @@
 
 #include "x11push.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 
 namespace rt {
+
+namespace {
+
+// Counts the events that may move, resize, show, hide, restack, reparent or
+// rescale a widget anywhere in the application, or expose or hide a window:
+// what a canvas knows of its place on the screen holds while the count
+// stays. Seen through an application-wide event filter, installed at the
+// first question.
+class LayoutEvents : public QObject {
+public:
+    static uint64_t epoch()
+    {
+        static QPointer<LayoutEvents> filter;
+        if (!filter) {
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                filter = new LayoutEvents(app);
+                app->installEventFilter(filter);
+            }
+            ++count; // and without an application, every question is a new one
+        }
+        return count;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::ZOrderChange:
+        case QEvent::ParentChange:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::WinIdChange:
+        case QEvent::ScreenChangeInternal:
+        case QEvent::PlatformSurface:
+        case QEvent::Expose:
+        case QEvent::WindowStateChange:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        case QEvent::DevicePixelRatioChange:
+#endif
+            ++count;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static inline uint64_t count = 1;
+};
+
+} // namespace
 
 QColor desktopColor(Color c, const QPalette& p)
 {
@@ -28,7 +89,15 @@ Canvas::Canvas(QWidget* parent, Retention retention) : QWidget(parent), retentio
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-double Canvas::ratio() const { return devicePixelRatioF(); }
+double Canvas::ratio() const
+{
+    const uint64_t epoch = LayoutEvents::epoch();
+    if (ratioEpoch_ != epoch) {
+        ratio_ = devicePixelRatioF();
+        ratioEpoch_ = epoch;
+    }
+    return ratio_;
+}
 
 QSize Canvas::deviceSize() const { return deviceSize(ratio()); }
 
@@ -57,9 +126,17 @@ void Canvas::ensureImage()
     next.setDevicePixelRatio(r);
     image_ = std::move(next);
     drawn_.clear(); // drawn on the old image; Qt paints the new one
+    memory_.forget();
 }
 
 QImage& Canvas::image()
+{
+    ensureImage();
+    memory_.forget(); // what is drawn into it now passes the rasteriser
+    return image_;
+}
+
+const QImage& Canvas::constImage()
 {
     ensureImage();
     return image_;
@@ -67,9 +144,11 @@ QImage& Canvas::image()
 
 Raster Canvas::raster()
 {
-    QImage& img = image();
-    Raster r(reinterpret_cast<uint32_t*>(img.bits()), img.width(), img.height(), int(img.bytesPerLine() / 4));
-    r.noteSpansIn(&drawn_);
+    ensureImage();
+    Raster r(reinterpret_cast<uint32_t*>(image_.bits()), image_.width(), image_.height(),
+             int(image_.bytesPerLine() / 4));
+    r.noteChangesIn(&drawn_);
+    r.rememberIn(&memory_);
     return r;
 }
 
@@ -83,6 +162,7 @@ void Canvas::clear()
 {
     ensureImage();
     image_.fill(resolve(background_));
+    memory_.forget();
     if (isVisible())
         present({0, 0, image_.width() - 1, image_.height() - 1});
 }
@@ -92,6 +172,7 @@ void Canvas::forget()
     if (retention_ == Retention::Lost) {
         ensureImage();
         image_.fill(resolve(background_));
+        memory_.forget();
         update();
     }
 }
@@ -143,7 +224,9 @@ QRegion scaled(const QRegion& logical, int k)
 
 void Canvas::present(const PixelRect& r)
 {
-    if (isVisible() && (!r.empty() || !drawn_.empty())) {
+    // A figure that changed nothing still goes: the window may have lost
+    // pixels that it is to repair.
+    if (isVisible()) {
         const QRect deviceRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
         const QRect logical = deviceRect.isEmpty() ? QRect() : logicalCover(deviceRect, ratio());
         if (pushPastQt(deviceRect)) {
@@ -158,17 +241,31 @@ void Canvas::present(const PixelRect& r)
 
 bool Canvas::pushPastQt(const QRect& deviceRect)
 {
+    const uint64_t epoch = LayoutEvents::epoch();
+    if (placement_.epoch != epoch)
+        place(epoch);
+    return placement_.pushable && pushToX11(placement_.target, image_, deviceRect, drawn_);
+}
+
+void Canvas::place(uint64_t epoch)
+{
+    placement_.epoch = epoch;
+    placement_.pushable = false;
     // Only a whole-number ratio maps image pixels one to one onto screen
     // pixels the way Qt's own painting of the canvas does.
     const double r = ratio();
     const int k = int(r);
     if (k < 1 || k != r)
-        return false;
+        return;
     QWidget* host = internalWinId() ? this : nativeParentWidget();
     if (!host || !host->window()->windowHandle() || !host->window()->windowHandle()->isExposed())
-        return false;
-    const X11Target target{host->internalWinId(), mapTo(host, QPoint(0, 0)) * k, scaled(uncovered(*this, *host), k)};
-    return pushToX11(target, image_, deviceRect, drawn_);
+        return;
+    X11Target& t = placement_.target;
+    if (t.window != host->internalWinId())
+        t = X11Target{host->internalWinId(), {}, {}, 0}; // a window new to us: its first push repairs it whole
+    t.origin = mapTo(host, QPoint(0, 0)) * k;
+    t.visible = scaled(uncovered(*this, *host), k);
+    placement_.pushable = true;
 }
 
 void Canvas::shownPast(const QRect& logical)

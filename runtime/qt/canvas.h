@@ -4,7 +4,9 @@
 // Internal to the run time.
 #include "color.h"
 #include "drawing.h"
+#include "figurememory.h"
 #include "raster.h"
+#include "x11push.h"
 
 #include <QImage>
 #include <QWidget>
@@ -15,10 +17,14 @@ class Canvas : public QWidget {
 public:
     Canvas(QWidget* parent, Retention retention);
 
-    // The image, at the widget's current size and device pixel ratio.
+    // The image, at the widget's current size and device pixel ratio, to
+    // draw into other than through raster().
     QImage& image();
-    // Draws into the image, noting the spans of every figure for present().
+    // The same, to read only.
+    const QImage& constImage();
+    // Draws into the image, noting what every figure changed for present().
     Raster raster();
+    // Looked up again only after events that may rescale the widget.
     double ratio() const;
     QSize deviceSize() const;
 
@@ -28,9 +34,10 @@ public:
     void clear();
     // Shows the figures drawn since the last present now, before returning
     // and without taking any input: deviceRect holds the pixels that
-    // changed, the spans raster() noted give the figures whole. On X11 they
-    // go straight to the window (x11push.h); elsewhere, or where that cannot
-    // be done exactly, the canvas repaints the changed pixels at once.
+    // changed, the spans raster() noted tell them exactly. On X11 they go
+    // straight to the window (x11push.h), with whatever the window lost
+    // meanwhile; elsewhere, or where that cannot be done exactly, the canvas
+    // repaints the changed pixels at once.
     void present(const PixelRect& deviceRect);
     Retention retention() const { return retention_; }
     // Called when the window is hidden or minimised.
@@ -44,6 +51,7 @@ private:
     void ensureImage();
     QSize deviceSize(double ratio) const;
     bool pushPastQt(const QRect& deviceRect);
+    void place(uint64_t epoch);
     // These logical pixels went to the screen past Qt's window copy (its
     // backing store): it repaints them from the image once events run
     // again, so that a later expose shows the picture as it is.
@@ -52,6 +60,16 @@ private:
     QImage image_;
     QRect shownPast_; // what shownPast covered since the last paint
     std::vector<PixelSpan> drawn_; // noted by raster(), taken by present()
+    FigureMemory memory_;          // of the figures drawn into image_ by raster()
+    // Where pushes go, as Qt placed the canvas when it was last looked up;
+    // looked up again after events that may move, uncover or rescale it.
+    struct Placement {
+        uint64_t epoch = 0;
+        bool pushable = false;
+        X11Target target;
+    } placement_;
+    mutable uint64_t ratioEpoch_ = 0;
+    mutable double ratio_ = 1;
     Color background_ = DesktopColor::Button;
     Retention retention_;
 };

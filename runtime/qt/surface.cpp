@@ -190,7 +190,7 @@ void Surface::Print(const Variant& v)
     record({GraphicsCall::Kind::Print, current_, {}, 0, foreColor_, LineShape::Segment, text});
     const Mapping m = Mapping::of(scale_, *canvas_);
     const double i = m.column(current_.x), j = m.row(current_.y);
-    QImage& img = canvas_->image();
+    QImage& img = canvas_->image(); // drawn into past the rasteriser
     QFont font = canvas_->font();
     font.setStyleStrategy(QFont::NoAntialias);
     QFontMetricsF metrics(font);

@@ -3,16 +3,121 @@
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <set>
+#include <sys/socket.h>
+#include <thread>
 #include <vector>
 #include <xcb/xcb.h>
 
 namespace rt {
 
 namespace {
+
+// The parts of our windows that the X server reports exposed, as it sends
+// them, on a connection of our own: Qt's connection hands its events to the
+// event loop, which does not run while a handler draws. A thread waits for
+// them; a push asks what came since it last asked.
+class ExposureWatch {
+public:
+    // A watch on the server that app talks to, or null.
+    static std::unique_ptr<ExposureWatch> open(xcb_connection_t* app)
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr); // $DISPLAY, as Qt opens it unless told otherwise
+        if (xcb_connection_has_error(c) || !sameServer(app, c)) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        return std::unique_ptr<ExposureWatch>(new ExposureWatch(c));
+    }
+
+    ~ExposureWatch()
+    {
+        // Ends the thread's wait: the connection reads as closed.
+        ::shutdown(xcb_get_file_descriptor(c_), SHUT_RDWR);
+        thread_.join();
+        xcb_disconnect(c_);
+    }
+
+    // How many exposures have come so far; it only grows.
+    uint64_t count() const { return count_.load(std::memory_order_acquire); }
+
+    // Starts watching w, if not yet; returns once the server is reporting.
+    void watch(xcb_window_t w)
+    {
+        if (!watched_.insert(w).second)
+            return;
+        const uint32_t mask = XCB_EVENT_MASK_EXPOSURE;
+        xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr)); // a round trip
+    }
+
+    // The parts of w exposed after the first `seen` exposures, added to
+    // lost; false when they are no longer all known. seen becomes count().
+    bool since(xcb_window_t w, uint64_t& seen, QRegion& lost)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        const bool known = log_.empty() ? seen + 1 >= next_ : seen + 1 >= log_.front().n;
+        if (known)
+            for (const Exposed& e : log_)
+                if (e.n > seen && e.window == w)
+                    lost += e.rect;
+        seen = next_ - 1;
+        return known;
+    }
+
+private:
+    explicit ExposureWatch(xcb_connection_t* c) : c_(c), thread_([this] { run(); }) {}
+
+    static bool sameServer(xcb_connection_t* a, xcb_connection_t* b)
+    {
+        auto ra = xcb_setup_roots_iterator(xcb_get_setup(a)), rb = xcb_setup_roots_iterator(xcb_get_setup(b));
+        if (ra.rem != rb.rem)
+            return false;
+        for (; ra.rem; xcb_screen_next(&ra), xcb_screen_next(&rb))
+            if (ra.data->root != rb.data->root || ra.data->width_in_pixels != rb.data->width_in_pixels
+                || ra.data->height_in_pixels != rb.data->height_in_pixels)
+                return false;
+        return true;
+    }
+
+    void run()
+    {
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+            if ((e->response_type & 0x7F) == XCB_EXPOSE) {
+                auto* x = reinterpret_cast<xcb_expose_event_t*>(e);
+                std::lock_guard<std::mutex> lock(m_);
+                if (log_.size() == kKept)
+                    log_.pop_front();
+                log_.push_back({next_++, x->window, QRect(x->x, x->y, x->width, x->height)});
+                count_.store(next_ - 1, std::memory_order_release);
+            }
+            std::free(e); // errors too: a window of ours that is gone
+        }
+    }
+
+    struct Exposed {
+        uint64_t n; // 1, 2, ... in the order they came
+        xcb_window_t window;
+        QRect rect;
+    };
+    static constexpr size_t kKept = 256;
+
+    xcb_connection_t* c_;
+    std::mutex m_;
+    std::deque<Exposed> log_; // the last kKept exposures
+    uint64_t next_ = 1;
+    std::atomic<uint64_t> count_{0};
+    std::set<xcb_window_t> watched_; // the pushing thread's
+    std::thread thread_;             // last: it starts once the rest is there
+};
 
 // What the run time needs of Qt's connection to the X server: whether a
 // window takes our pixels as they are, a graphics context for it, and the
@@ -127,6 +232,53 @@ public:
 
     void flush() { xcb_flush(c_); }
 
+    // Adds to lost the parts of w exposed since seen (kept by the caller, 0
+    // at first); true when all of the window is to be taken as lost: at the
+    // first push, or when its exposures are not known.
+    bool lostSince(xcb_window_t w, uint64_t& seen, QRegion& lost)
+    {
+        if (!watchTried_) { // at the first push, not at start-up
+            watchTried_ = true;
+            watch_ = ExposureWatch::open(c_);
+        }
+        if (!watch_) {
+            const auto now = std::chrono::steady_clock::now();
+            auto [last, first] = wholeAt_.try_emplace(w, now);
+            if (!first && now - last->second < std::chrono::milliseconds(100))
+                return false;
+            last->second = now;
+            return true;
+        }
+        if (seen == 0) {
+            watch_->watch(w);
+            seen = watch_->count() + 1;
+            return true;
+        }
+        if (watch_->count() + 1 == seen) // nothing new: the common case
+            return false;
+        uint64_t n = seen - 1;
+        const bool known = watch_->since(w, n, lost);
+        seen = n + 1;
+        return !known;
+    }
+
+    // The pixels of source as they are, in requests the server takes.
+    void putPixels(xcb_window_t w, const Target& t, const QImage& image, const QRect& source, QPoint at)
+    {
+        const size_t rowBytes = size_t(source.width()) * 4;
+        const int rowsPerRequest = int(std::max<size_t>(1, (maxRequestBytes_ - 64) / rowBytes));
+        for (int y = source.top(); y <= source.bottom(); y += rowsPerRequest) {
+            const int rows = std::min(rowsPerRequest, source.bottom() + 1 - y);
+            pixels_.resize(rowBytes * rows);
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(pixels_.data() + r * rowBytes, image.constScanLine(y + r) + source.x() * 4, rowBytes);
+            // xcb has copied or written the data when this returns.
+            xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, t.gc, uint16_t(source.width()), uint16_t(rows),
+                          int16_t(at.x()), int16_t(at.y() + (y - source.top())), 0, t.depth,
+                          uint32_t(rowBytes * rows), pixels_.data());
+        }
+    }
+
 private:
     // The rectangles of one colour; a run right below the last one, at the
     // same place and of the same length, lengthens it.
@@ -170,23 +322,6 @@ private:
         return true;
     }
 
-    // The pixels of source as they are, in requests the server takes.
-    void putPixels(xcb_window_t w, const Target& t, const QImage& image, const QRect& source, QPoint at)
-    {
-        const size_t rowBytes = size_t(source.width()) * 4;
-        const int rowsPerRequest = int(std::max<size_t>(1, (maxRequestBytes_ - 64) / rowBytes));
-        for (int y = source.top(); y <= source.bottom(); y += rowsPerRequest) {
-            const int rows = std::min(rowsPerRequest, source.bottom() + 1 - y);
-            pixels_.resize(rowBytes * rows);
-            for (int r = 0; r < rows; ++r)
-                std::memcpy(pixels_.data() + r * rowBytes, image.constScanLine(y + r) + source.x() * 4, rowBytes);
-            // xcb has copied or written the data when this returns.
-            xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, t.gc, uint16_t(source.width()), uint16_t(rows),
-                          int16_t(at.x()), int16_t(at.y() + (y - source.top())), 0, t.depth,
-                          uint32_t(rowBytes * rows), pixels_.data());
-        }
-    }
-
     bool isRgb32(xcb_visualid_t visual) const
     {
         for (auto s = xcb_setup_roots_iterator(xcb_get_setup(c_)); s.rem; xcb_screen_next(&s))
@@ -224,12 +359,14 @@ private:
     Runs* lastColour_ = nullptr;
     bool overlapping_ = false;
     std::vector<uint8_t> pixels_;
+    bool watchTried_ = false;
+    std::unique_ptr<ExposureWatch> watch_;
+    std::map<xcb_window_t, std::chrono::steady_clock::time_point> wholeAt_; // without a watch
 };
 
 } // namespace
 
-bool pushToX11(const X11Target& target, const QImage& image, const QRect& changed,
-               const std::vector<PixelSpan>& drawn)
+bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans)
 {
     X11Link* link = X11Link::current();
     if (!link)
@@ -238,13 +375,21 @@ bool pushToX11(const X11Target& target, const QImage& image, const QRect& change
     const X11Link::Target t = link->target(window);
     if (!t.gc)
         return false;
+    const QRect picture = image.rect().translated(target.origin);
+    // First what the window lost, as the image holds it now.
+    QRegion lost;
+    if (link->lostSince(window, target.lossesSeen, lost))
+        lost = target.visible;
+    if (!lost.isEmpty())
+        for (const QRect& r : (lost & target.visible) & picture)
+            link->putPixels(window, t, image, r.translated(-target.origin), r.topLeft());
     const QRect rect = changed & image.rect();
-    const QRect reach = (drawn.empty() ? rect : image.rect()).translated(target.origin);
-    for (const QRect& visible : target.visible) {
-        const QRect part = visible & reach;
-        if (!part.isEmpty())
-            link->put(window, t, image, drawn, rect, part, target.origin);
-    }
+    if (!rect.isEmpty())
+        for (const QRect& visible : target.visible) {
+            const QRect part = visible & rect.translated(target.origin);
+            if (!part.isEmpty())
+                link->put(window, t, image, spans, rect, part, target.origin);
+        }
     link->flush();
     return true;
 }

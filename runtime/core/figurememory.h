@@ -1,0 +1,121 @@
+#pragma once
+// What a picture remembers between figures, so that a figure drawn again
+// exactly as before costs only where its pixels were changed since: the
+// stretches a few recent figures covered, and for every row where and by
+// which figure its pixels last changed. Animations redraw the same large
+// figures at every step (the orrery's orbit and Sun) while only a little of
+// them is touched in between, and draw over a figure in another colour
+// (an eraser), which then needs no geometry of its own. Pure C++; the
+// Raster uses it.
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace rt {
+
+class FigureMemory {
+public:
+    // A figure as the Raster draws it: its shape, its parameters in device
+    // pixels, its colour. The same shape only when every parameter is equal
+    // bit for bit.
+    struct Key {
+        uint32_t shape = 0;
+        uint32_t color = 0;
+        double p[5] = {};
+        bool sameShape(const Key& o) const;
+    };
+    // Pixels x0..x1 of row y, inside the picture.
+    struct Stretch {
+        int y, x0, x1;
+    };
+
+    // Forgets every figure: something other than the Raster wrote pixels,
+    // or the picture is another.
+    void forget();
+
+    // Begins a figure on a picture of this size. Drawn before in this
+    // shape, it gives the stretches the figure covers: the caller redraws
+    // only the parts changedSince narrows them to. Else null, and the
+    // memory notes the stretches the figure covers (cover) for next time.
+    // end() closes either.
+    const std::vector<Stretch>* begin(const Key& key, int width, int height);
+    void cover(int y, int x0, int x1)
+    {
+        if (recording_)
+            scratch_.push_back({y, x0, x1});
+    }
+    void end();
+
+    // Pixels x0..x1 of row y changed value in the current figure.
+    void changed(int y, int x0, int x1)
+    {
+        Row& r = rows_[size_t(y)];
+        if (r.n && r.seq[r.n - 1] == seq_) { // the same figure again in this row
+            r.lo[r.n - 1] = std::min(r.lo[r.n - 1], x0);
+            r.hi[r.n - 1] = std::max(r.hi[r.n - 1], x1);
+            return;
+        }
+        if (r.n == kHistory)
+            mergeOldest(r);
+        r.seq[r.n] = seq_;
+        r.lo[r.n] = x0;
+        r.hi[r.n] = x1;
+        ++r.n;
+    }
+
+    // The part of x0..x1 of row y that may have changed since the figure
+    // begun was last drawn in its colour, narrowed in place; false when
+    // none.
+    bool changedSince(int y, int& x0, int& x1) const
+    {
+        if (since_ == 0)
+            return true; // all of it
+        const Row& r = rows_[size_t(y)];
+        if (r.n == 0 || r.seq[r.n - 1] <= since_)
+            return false; // the common case: nothing since
+        // Newest last: stop at the first change the figure has seen.
+        int lo = x1 + 1, hi = x0 - 1;
+        for (int k = int(r.n) - 1; k >= 0 && r.seq[k] > since_; --k) {
+            lo = std::min(lo, r.lo[k]);
+            hi = std::max(hi, r.hi[k]);
+        }
+        x0 = std::max(x0, lo);
+        x1 = std::min(x1, hi);
+        return x0 <= x1;
+    }
+
+private:
+    // The last changes of a row, oldest first; full, the two oldest merge
+    // into one that claims both stretches at the later figure.
+    static constexpr int kHistory = 6;
+    struct Row {
+        uint32_t n = 0;
+        uint32_t seq[kHistory];
+        int lo[kHistory], hi[kHistory];
+    };
+    static void mergeOldest(Row& r);
+    struct Entry {
+        Key key;
+        uint32_t drawnAt = 0; // 0: empty
+        uint32_t replays = 0;
+        std::vector<Stretch> stretches;
+    };
+    // Figures worth remembering cover at least this many stretches.
+    static constexpr std::size_t kWorth = 8;
+    // A figure not drawn again within this many figures is not kept for long.
+    static constexpr uint32_t kStale = 256;
+
+    std::vector<Row> rows_;
+    std::array<Entry, 8> entries_;
+    std::vector<Stretch> scratch_;
+    Key key_;
+    Entry* replaying_ = nullptr;
+    uint32_t since_ = 0; // the replayed figure's last drawing in its colour; 0: never
+    uint32_t seq_ = 0;   // the current figure
+    int width_ = 0, height_ = 0;
+    bool recording_ = false;
+};
+
+} // namespace rt
