@@ -96,7 +96,7 @@ class Clickable:
     def __init__(self, session, name, proc, wid, button, scale):
         self.session, self.name, self.proc, self.wid = session, name, proc, wid
         self.button, self.scale = button, scale
-        self.runs, self.server, self.bytes, self.writes, self.rss = [], [], [], [], []
+        self.runs, self.server, self.client, self.bytes, self.writes, self.rss = [], [], [], [], [], []
 
     def click(self):
         s = self.session
@@ -107,7 +107,7 @@ class Clickable:
             y = self.scale * (twips(self.button[1]) + twips(self.button[3]) // 2)
             s.xdotool("mousemove", "--window", self.wid, x, y)
         s.idle(self.proc, quiet=0.2)
-        cpu_before, io_before = cpu_ns(s.xvfb.pid), io(self.proc.pid)
+        cpu_before, io_before, own_before = cpu_ns(s.xvfb.pid), io(self.proc.pid), cpu_ns(self.proc.pid)
         since = time.perf_counter()
         s.xdotool("click", "1")
         ends = until_quiet([self.proc.pid, s.xvfb.pid], since)
@@ -116,6 +116,7 @@ class Clickable:
         # The server's time until the run's end, not the quiet wait after it.
         self.runs.append(seconds)
         self.server.append((cpu_ns(s.xvfb.pid) - cpu_before) / 1e9)
+        self.client.append((cpu_ns(self.proc.pid) - own_before) / 1e9)
         self.bytes.append(written / STEPS)
         self.writes.append(calls / STEPS)
         self.rss.append(rss_kib(self.proc.pid))
@@ -172,8 +173,8 @@ def orrery_bench(args):
         for _, _, ours, ref in lanes:
             ours.click()
             ref.click()
-            ours.runs, ours.server, ours.bytes, ours.writes = [], [], [], []
-            ref.runs, ref.server, ref.bytes, ref.writes = [], [], [], []
+            for c in (ours, ref):
+                c.runs, c.server, c.client, c.bytes, c.writes = [], [], [], [], []
         for r in range(args.rounds):
             line = []
             for scale, label, ours, ref in lanes:
@@ -194,6 +195,9 @@ def orrery_bench(args):
                      min(ratios), max(ratios)))
             print("    X server: %.3f s a run (%s) for it, %.3f s (%s) for xlib"
                   % (median(ours.server), spread(ours.server), median(ref.server), spread(ref.server)))
+            print("    its own processor time: %.3f s a run (%s), %.1f us a step; xlib's %.3f s (%s)"
+                  % (median(ours.client), spread(ours.client), median(ours.client) / STEPS * 1e6,
+                     median(ref.client), spread(ref.client)))
             print("    sent a step: %.0f bytes in %.2f writes; xlib %.0f bytes in %.2f writes"
                   % (median(ours.bytes), median(ours.writes), median(ref.bytes), median(ref.writes)))
             print("    memory: %d KiB at start, %d KiB after the first run, %d KiB after the last; start-up %.0f ms"

@@ -22,6 +22,7 @@ const std::vector<FigureMemory::Stretch>* FigureMemory::begin(const Key& key, in
         width_ = width;
         height_ = height;
         rows_.assign(size_t(height), Row{});
+        newest_.assign(size_t(height), 0);
         seq_ = 0;
     }
     ++seq_;
@@ -63,18 +64,6 @@ void FigureMemory::end()
     victim->drawnAt = seq_;
     victim->replays = 0;
     victim->stretches.swap(scratch_); // both keep their capacity: no allocation once warm
-}
-
-void FigureMemory::mergeOldest(Row& r)
-{
-    r.lo[1] = std::min(r.lo[0], r.lo[1]);
-    r.hi[1] = std::max(r.hi[0], r.hi[1]);
-    for (int k = 1; k < kHistory; ++k) {
-        r.seq[k - 1] = r.seq[k];
-        r.lo[k - 1] = r.lo[k];
-        r.hi[k - 1] = r.hi[k];
-    }
-    --r.n;
 }
 
 } // namespace rt

@@ -52,17 +52,26 @@ public:
     void changed(int y, int x0, int x1)
     {
         Row& r = rows_[size_t(y)];
-        if (r.n && r.seq[r.n - 1] == seq_) { // the same figure again in this row
-            r.lo[r.n - 1] = std::min(r.lo[r.n - 1], x0);
-            r.hi[r.n - 1] = std::max(r.hi[r.n - 1], x1);
+        if (newest_[size_t(y)] == seq_) { // the same figure again in this row
+            const uint32_t k = (r.head + r.n - 1) % kHistory;
+            r.lo[k] = std::min(r.lo[k], x0);
+            r.hi[k] = std::max(r.hi[k], x1);
             return;
         }
-        if (r.n == kHistory)
-            mergeOldest(r);
-        r.seq[r.n] = seq_;
-        r.lo[r.n] = x0;
-        r.hi[r.n] = x1;
+        if (r.n == kHistory) { // the oldest goes into the summary of older ones
+            const uint32_t k = r.head;
+            r.olderLo = r.olderSeq ? std::min(r.olderLo, r.lo[k]) : r.lo[k];
+            r.olderHi = r.olderSeq ? std::max(r.olderHi, r.hi[k]) : r.hi[k];
+            r.olderSeq = r.seq[k];
+            r.head = (r.head + 1) % kHistory;
+            --r.n;
+        }
+        const uint32_t k = (r.head + r.n) % kHistory;
+        r.seq[k] = seq_;
+        r.lo[k] = x0;
+        r.hi[k] = x1;
         ++r.n;
+        newest_[size_t(y)] = seq_;
     }
 
     // The part of x0..x1 of row y that may have changed since the figure
@@ -72,14 +81,22 @@ public:
     {
         if (since_ == 0)
             return true; // all of it
-        const Row& r = rows_[size_t(y)];
-        if (r.n == 0 || r.seq[r.n - 1] <= since_)
+        if (newest_[size_t(y)] <= since_)
             return false; // the common case: nothing since
-        // Newest last: stop at the first change the figure has seen.
+        const Row& r = rows_[size_t(y)];
+        // Newest first, back to the first change the figure has seen.
         int lo = x1 + 1, hi = x0 - 1;
-        for (int k = int(r.n) - 1; k >= 0 && r.seq[k] > since_; --k) {
+        uint32_t i = r.n;
+        for (; i > 0; --i) {
+            const uint32_t k = (r.head + i - 1) % kHistory;
+            if (r.seq[k] <= since_)
+                break;
             lo = std::min(lo, r.lo[k]);
             hi = std::max(hi, r.hi[k]);
+        }
+        if (i == 0 && r.olderSeq > since_) {
+            lo = std::min(lo, r.olderLo);
+            hi = std::max(hi, r.olderHi);
         }
         x0 = std::max(x0, lo);
         x1 = std::min(x1, hi);
@@ -87,15 +104,17 @@ public:
     }
 
 private:
-    // The last changes of a row, oldest first; full, the two oldest merge
-    // into one that claims both stretches at the later figure.
-    static constexpr int kHistory = 6;
+    // The last changes of a row, by figure, in a ring from the oldest at
+    // head; those pushed out of it are summed up in one that claims all
+    // their stretches at the latest of them.
+    static constexpr uint32_t kHistory = 8;
     struct Row {
-        uint32_t n = 0;
+        uint32_t n = 0, head = 0;
         uint32_t seq[kHistory];
         int lo[kHistory], hi[kHistory];
+        uint32_t olderSeq = 0; // 0: none
+        int olderLo = 0, olderHi = -1;
     };
-    static void mergeOldest(Row& r);
     struct Entry {
         Key key;
         uint32_t drawnAt = 0; // 0: empty
@@ -108,6 +127,7 @@ private:
     static constexpr uint32_t kStale = 256;
 
     std::vector<Row> rows_;
+    std::vector<uint32_t> newest_; // per row, the last figure that changed it; 0: none
     std::array<Entry, 8> entries_;
     std::vector<Stretch> scratch_;
     Key key_;

@@ -33,10 +33,18 @@ public:
         }
         return count;
     }
+    // Counts every event: while it stays, the event loop has not run and Qt
+    // has drawn nothing.
+    static uint64_t all()
+    {
+        epoch();
+        return every;
+    }
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
+        ++every;
         switch (e->type()) {
         case QEvent::Move:
         case QEvent::Resize:
@@ -67,6 +75,7 @@ protected:
 private:
     using QObject::QObject;
     static inline uint64_t count = 1;
+    static inline uint64_t every = 0;
 };
 
 } // namespace
@@ -244,7 +253,14 @@ bool Canvas::pushPastQt(const QRect& deviceRect)
     const uint64_t epoch = LayoutEvents::epoch();
     if (placement_.epoch != epoch)
         place(epoch);
-    return placement_.pushable && pushToX11(placement_.target, image_, deviceRect, drawn_);
+    if (!placement_.pushable)
+        return false;
+    const uint64_t events = LayoutEvents::all();
+    if (events != eventsAtPush_) {
+        placement_.target.afterQt = true;
+        eventsAtPush_ = events;
+    }
+    return pushToX11(placement_.target, image_, deviceRect, drawn_);
 }
 
 void Canvas::place(uint64_t epoch)
@@ -262,7 +278,7 @@ void Canvas::place(uint64_t epoch)
         return;
     X11Target& t = placement_.target;
     if (t.window != host->internalWinId())
-        t = X11Target{host->internalWinId(), {}, {}, 0}; // a window new to us: its first push repairs it whole
+        t = X11Target{host->internalWinId(), {}, {}, 0, true}; // a window new to us: its first push repairs it whole
     t.origin = mapTo(host, QPoint(0, 0)) * k;
     t.visible = scaled(uncovered(*this, *host), k);
     placement_.pushable = true;

@@ -68,6 +68,7 @@ private:
         bool pushable = false;
         X11Target target;
     } placement_;
+    uint64_t eventsAtPush_ = 0; // events the application had seen at the last push
     mutable uint64_t ratioEpoch_ = 0;
     mutable double ratio_ = 1;
     Color background_ = DesktopColor::Button;

@@ -178,9 +178,19 @@ void Surface::drawCircle(Point centre, float radius, Color color)
     const int w = deviceWidth(drawWidth_, canvas_->ratio());
     const double cx = figureCentre(m.column(centre.x), w), cy = figureCentre(m.row(centre.y), w);
     const double rr = std::fabs(double(radius) * m.sx);
-    if (fillStyle_ == FillStyle::Solid)
-        r.fillDisk(cx, cy, rr - w / 2.0, canvas_->resolve(fillColor_)); // the inside; the outline covers the rest
-    r.fillRing(cx, cy, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
+    const QRgb outline = canvas_->resolve(color);
+    const bool filled = fillStyle_ == FillStyle::Solid;
+    const QRgb inside = filled ? canvas_->resolve(fillColor_) : outline;
+    if (filled && inside == outline) {
+        // Filled in the outline's colour, the inside and the ring around it
+        // are the disk out to the ring's outer edge, pixel for pixel: one
+        // figure instead of two.
+        r.fillDisk(cx, cy, rr + w / 2.0, outline);
+    } else {
+        if (filled)
+            r.fillDisk(cx, cy, rr - w / 2.0, inside); // the inside; the outline covers the rest
+        r.fillRing(cx, cy, rr - w / 2.0, rr + w / 2.0, outline);
+    }
     canvas_->present(r.takeDirty());
 }
 

@@ -5,20 +5,24 @@
 // changed (the spans the rasteriser noted, in drawing order) goes to the
 // window as a filled rectangle, a few bytes instead of four a pixel;
 // without spans, the changed rectangle goes as the image holds it. Only
-// what lies inside the visible region is sent. There is no round trip to
-// the X server, no widget repaint and no event processing, so an animation
-// shows every figure when its drawing call returns.
+// what lies inside the visible region is sent. A push is one write to the
+// X server, made before it returns, with no round trip, no widget repaint
+// and no event processing, so an animation shows every figure when its
+// drawing call returns. The requests go on a connection of the run time's
+// own, straight to its socket; what Qt sent to the window on its own
+// connection before is made to arrive first, by one round trip there when
+// the event loop ran since the last push (afterQt).
 //
 // What the window lost meanwhile is repaired by the same push: the X
 // server reports every part of the window that another window uncovered
-// (Expose events, read on a connection of the run time's own by a thread
-// of its own, since Qt takes no events while a handler runs), and the next
-// push to the window sends those parts as the image holds them, before the
-// figure. The first push to a window sends its whole visible part so. On a
-// composited desktop the server keeps covered windows whole and reports
-// nothing; where no connection of our own can be had, the whole visible
-// part goes again at most ten times a second. Internal to the run time; the
-// canvas chooses it.
+// (Expose events, read on that connection by a thread of its own, since Qt
+// takes no events while a handler runs), and the next push to the window
+// sends those parts as the image holds them, before the figure. The first
+// push to a window sends its whole visible part so. On a composited
+// desktop the server keeps covered windows whole and reports nothing.
+// Where no connection of our own can be had, the requests go on Qt's
+// connection and the whole visible part goes again at most ten times a
+// second. Internal to the run time; the canvas chooses it.
 #include "raster.h"
 
 #include <QImage>
@@ -35,6 +39,9 @@ struct X11Target {
     // How far the pushes to this target have taken in the window's losses;
     // kept by pushToX11, 0 before the first push.
     uint64_t lossesSeen = 0;
+    // Qt may have drawn on the window since the last push (the event loop
+    // ran): what it sent reaches the server before this push.
+    bool afterQt = true;
 };
 
 // Sends what changed in image since the last push (changed: the pixels
