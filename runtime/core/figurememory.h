@@ -37,7 +37,7 @@ public:
 
     // Begins a figure on a picture of this size. Drawn before in this
     // shape, it gives the stretches the figure covers: the caller redraws
-    // only the parts changedSince narrows them to. Else null, and the
+    // only their parts within what changedSince gives for their rows. Else null, and the
     // memory notes the stretches the figure covers (cover) for next time.
     // end() closes either.
     const std::vector<Stretch>* begin(const Key& key, int width, int height);
@@ -74,18 +74,22 @@ public:
         newest_[size_t(y)] = seq_;
     }
 
-    // The part of x0..x1 of row y that may have changed since the figure
-    // begun was last drawn in its colour, narrowed in place; false when
-    // none.
-    bool changedSince(int y, int& x0, int& x1) const
+    // The stretch lo..hi of row y that holds every pixel that may have
+    // changed since the figure begun was last drawn in its colour; false
+    // when there is none.
+    bool changedSince(int y, int& lo, int& hi) const
     {
-        if (since_ == 0)
-            return true; // all of it
+        if (since_ == 0) { // in another colour: all of it
+            lo = 0;
+            hi = width_ - 1;
+            return true;
+        }
         if (newest_[size_t(y)] <= since_)
             return false; // the common case: nothing since
         const Row& r = rows_[size_t(y)];
         // Newest first, back to the first change the figure has seen.
-        int lo = x1 + 1, hi = x0 - 1;
+        lo = width_;
+        hi = -1;
         uint32_t i = r.n;
         for (; i > 0; --i) {
             const uint32_t k = (r.head + i - 1) % kHistory;
@@ -98,9 +102,7 @@ public:
             lo = std::min(lo, r.olderLo);
             hi = std::max(hi, r.olderHi);
         }
-        x0 = std::max(x0, lo);
-        x1 = std::min(x1, hi);
-        return x0 <= x1;
+        return lo <= hi;
     }
 
 private:

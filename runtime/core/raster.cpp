@@ -44,9 +44,23 @@ public:
         if (!last)
             return;
         replayed_ = true;
-        for (FigureMemory::Stretch s : *last)
-            if (memory_->changedSince(s.y, s.x0, s.x1))
-                r.fill(s.y, s.x0, s.x1, color);
+        // Row by row: the stretches of a row follow one another.
+        const FigureMemory::Stretch* s = last->data();
+        const FigureMemory::Stretch* const end = s + last->size();
+        while (s != end) {
+            const int y = s->y;
+            int lo, hi;
+            if (!memory_->changedSince(y, lo, hi)) {
+                while (++s != end && s->y == y) {
+                }
+                continue;
+            }
+            for (; s != end && s->y == y; ++s) {
+                const int x0 = std::max(s->x0, lo), x1 = std::min(s->x1, hi);
+                if (x0 <= x1)
+                    r.fill(y, x0, x1, color);
+            }
+        }
     }
     ~Figure()
     {
