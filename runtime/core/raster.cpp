@@ -106,7 +106,7 @@ inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
     fill(y, x0, x1, color);
 }
 
-inline void Raster::fill(int y, int x0, int x1, uint32_t color)
+[[gnu::always_inline]] inline void Raster::fill(int y, int x0, int x1, uint32_t color)
 {
     uint32_t* row = bits_ + y * stride_;
     // From the first to the last pixel that changes; the pixels between
