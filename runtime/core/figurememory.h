@@ -17,6 +17,9 @@ namespace rt {
 
 class FigureMemory {
 public:
+    // Pictures at most this wide: the memory keeps columns in 16 bits.
+    static constexpr int kWidest = 32767;
+
     // A figure as the Raster draws it: its shape, its parameters in device
     // pixels, its colour. The same shape only when every parameter is equal
     // bit for bit.
@@ -54,8 +57,8 @@ public:
         Row& r = rows_[size_t(y)];
         if (newest_[size_t(y)] == seq_) { // the same figure again in this row
             const uint32_t k = (r.head + r.n - 1) % kHistory;
-            r.lo[k] = std::min(r.lo[k], x0);
-            r.hi[k] = std::max(r.hi[k], x1);
+            r.lo[k] = int16_t(std::min<int>(r.lo[k], x0));
+            r.hi[k] = int16_t(std::max<int>(r.hi[k], x1));
             return;
         }
         if (r.n == kHistory) { // the oldest goes into the summary of older ones
@@ -68,8 +71,8 @@ public:
         }
         const uint32_t k = (r.head + r.n) % kHistory;
         r.seq[k] = seq_;
-        r.lo[k] = x0;
-        r.hi[k] = x1;
+        r.lo[k] = int16_t(x0);
+        r.hi[k] = int16_t(x1);
         ++r.n;
         newest_[size_t(y)] = seq_;
     }
@@ -95,12 +98,12 @@ public:
             const uint32_t k = (r.head + i - 1) % kHistory;
             if (r.seq[k] <= since_)
                 break;
-            lo = std::min(lo, r.lo[k]);
-            hi = std::max(hi, r.hi[k]);
+            lo = std::min<int>(lo, r.lo[k]);
+            hi = std::max<int>(hi, r.hi[k]);
         }
         if (i == 0 && r.olderSeq > since_) {
-            lo = std::min(lo, r.olderLo);
-            hi = std::max(hi, r.olderHi);
+            lo = std::min<int>(lo, r.olderLo);
+            hi = std::max<int>(hi, r.olderHi);
         }
         return lo <= hi;
     }
@@ -108,15 +111,16 @@ public:
 private:
     // The last changes of a row, by figure, in a ring from the oldest at
     // head; those pushed out of it are summed up in one that claims all
-    // their stretches at the latest of them.
-    static constexpr uint32_t kHistory = 8;
-    struct Row {
-        uint32_t n = 0, head = 0;
+    // their stretches at the latest of them. One cache line a row.
+    static constexpr uint32_t kHistory = 6;
+    struct alignas(64) Row {
         uint32_t seq[kHistory];
-        int lo[kHistory], hi[kHistory];
+        int16_t lo[kHistory], hi[kHistory];
         uint32_t olderSeq = 0; // 0: none
-        int olderLo = 0, olderHi = -1;
+        int16_t olderLo = 0, olderHi = -1;
+        uint32_t n = 0, head = 0;
     };
+    static_assert(sizeof(Row) == 64);
     struct Entry {
         Key key;
         uint32_t drawnAt = 0; // 0: empty

@@ -190,3 +190,19 @@ TEST(FigureMemoryTest, RandomFiguresDrawTheSameWithAndWithoutIt)
         }
     }
 }
+
+// Columns beyond what the memory keeps: such a picture is drawn without it,
+// the same.
+TEST(FigureMemoryTest, APictureTooWideForTheMemoryIsDrawnTheSame)
+{
+    const int width = FigureMemory::kWidest + 300;
+    Twins t(width, 6, width, black);
+    expectSame(t, 40, [&](int n, Raster& r) {
+        const double x = width - 200 - 7.5 * (n % 5);
+        switch (n % 3) {
+        case 0: r.fillRect(x, 1, x + 150, 4, n % 2 ? white : blue); break;
+        case 1: r.line(10, 0, x + 190, 5, yellow); break;
+        case 2: r.fillDisk(x + 20, 3, 2.5, cyan); break;
+        }
+    });
+}
