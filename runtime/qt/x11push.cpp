@@ -123,14 +123,27 @@ public:
             xcb_disconnect(c);
             return nullptr;
         }
-        return std::unique_ptr<Wire>(new Wire(c));
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < kIds; ++i)
+            ids.push_back(xcb_generate_id(c));
+        // From here on every request is ours, written to the socket; xcb
+        // only reads events.
+        uint64_t sent = 0;
+        std::unique_ptr<Wire> wire(new Wire(c, std::move(ids)));
+        if (!xcb_take_socket(c, &Wire::giveBack, wire.get(), 0, &sent)) {
+            wire->broken_ = true; // nothing started yet: the destructor only disconnects
+            return nullptr;
+        }
+        wire->thread_ = std::thread([w = wire.get()] { w->run(); });
+        return wire;
     }
 
     ~Wire()
     {
         // Ends the thread's wait: the connection reads as closed.
-        ::shutdown(xcb_get_file_descriptor(c_), SHUT_RDWR);
-        thread_.join();
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
         xcb_disconnect(c_);
     }
 
@@ -197,16 +210,10 @@ public:
     }
 
 private:
-    explicit Wire(xcb_connection_t* c) : c_(c), fd_(xcb_get_file_descriptor(c))
+    Wire(xcb_connection_t* c, std::vector<uint32_t> ids)
+        : c_(c), fd_(xcb_get_file_descriptor(c)),
+          maxRequestBytes_(size_t(xcb_get_setup(c)->maximum_request_length) * 4), ids_(std::move(ids))
     {
-        maxRequestBytes_ = size_t(xcb_get_setup(c)->maximum_request_length) * 4;
-        for (int i = 0; i < kIds; ++i)
-            ids_.push_back(xcb_generate_id(c));
-        // From here on every request is ours, written to the socket; xcb
-        // only reads events.
-        uint64_t sent = 0;
-        xcb_take_socket(c, &Wire::giveBack, this, 0, &sent);
-        thread_ = std::thread([this] { run(); });
     }
 
     // Called should xcb want to write on the connection itself, which
@@ -267,7 +274,7 @@ private:
     std::deque<Exposed> log_; // the last kKept exposures
     uint64_t next_ = 1;
     std::atomic<uint64_t> count_{0};
-    std::thread thread_; // started last, once the rest is there
+    std::thread thread_; // started once the socket is ours
 };
 
 // What the run time needs of the X server: whether a window takes our

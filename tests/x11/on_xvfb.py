@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """on_xvfb.py [NAME=VALUE...] COMMAND... — runs COMMAND on a private Xvfb
-display (as the end-to-end tests make one), with the given environment."""
+display (as the end-to-end tests make one), with the given environment;
+@DISPLAY@ in COMMAND stands for that display's name."""
 import os
 import subprocess
 import sys
@@ -14,4 +15,4 @@ while args and "=" in args[0] and not args[0].startswith("/"):
     name, _, value = args.pop(0).partition("=")
     env[name] = value
 with Session(env=env) as s:
-    sys.exit(subprocess.run(args, env=s.env).returncode)
+    sys.exit(subprocess.run([a.replace("@DISPLAY@", s.display) for a in args], env=s.env).returncode)

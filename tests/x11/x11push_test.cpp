@@ -1,5 +1,5 @@
 // On a real X display (run under Xvfb by on_xvfb.py, at device pixel ratios
-// 1 and 2): after every figure, before any event is taken, the window shows
+// 1 and 2, and on Qt's connection alone): after every figure, before any event is taken, the window shows
 // the picture exactly, although only the changed pixels are sent; also once
 // Qt has painted the window meanwhile; and a part of the picture that
 // another window covered while figures were drawn is repaired once it is
@@ -15,6 +15,10 @@
 #include <cstdlib>
 #include <string>
 #include <xcb/xcb.h>
+
+// Xlib's name of the display Qt opened; Xlib's header stays out, its
+// macros clash with Qt's names.
+extern "C" char* XDisplayString(struct _XDisplay*);
 
 using namespace rt;
 
@@ -34,10 +38,11 @@ const Layout<Sheet> Sheet::layout = {
     {"pic", kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = Blue, .fillStyle = FillStyle::Solid}},
 };
 
-// The window's pixels, read on a connection of the test's own.
+// The window's pixels, read on a connection of the test's own to the
+// display Qt opened.
 class Screen {
 public:
-    Screen() : c_(xcb_connect(nullptr, nullptr)) {}
+    Screen() : c_(xcb_connect(displayName(), nullptr)) {}
     ~Screen() { xcb_disconnect(c_); }
     bool ok() const { return !xcb_connection_has_error(c_); }
     xcb_connection_t* connection() const { return c_; }
@@ -60,6 +65,11 @@ public:
     }
 
 private:
+    static const char* displayName()
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 && x11->display() ? XDisplayString(x11->display()) : nullptr;
+    }
     xcb_connection_t* c_;
 };
 
