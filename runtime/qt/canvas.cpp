@@ -115,7 +115,12 @@ QSize Canvas::deviceSize(double r) const
     return QSize(int(std::ceil(width() * r - 1e-9)), int(std::ceil(height() * r - 1e-9)));
 }
 
-QRgb Canvas::resolve(Color c) const { return desktopColor(c, palette()).rgb() | 0xFF000000u; }
+QRgb Canvas::resolve(Color c) const
+{
+    if (!c.isSystem()) // as QColor(red, green, blue).rgb() has it, without the palette
+        return 0xFF000000u | uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 | uint32_t(c.blue());
+    return desktopColor(c, palette()).rgb() | 0xFF000000u;
+}
 
 void Canvas::ensureImage()
 {

@@ -30,10 +30,11 @@ namespace {
 // buffer that one write sends.
 class Requests {
 public:
-    bool empty() const { return bytes_.empty(); }
-    const std::vector<uint8_t>& bytes() const { return bytes_; }
+    bool empty() const { return size_ == 0; }
+    const uint8_t* data() const { return bytes_.data(); }
+    size_t size() const { return size_; }
     uint64_t count() const { return count_; }
-    void clear() { bytes_.clear(); }
+    void clear() { size_ = 0; }
 
     void selectExposures(xcb_window_t w)
     {
@@ -95,12 +96,14 @@ private:
     void half(uint16_t v) { append(&v, 2); }
     void append(const void* p, size_t n)
     {
-        const size_t at = bytes_.size();
-        bytes_.resize(at + n);
-        std::memcpy(bytes_.data() + at, p, n);
+        if (size_ + n > bytes_.size())
+            bytes_.resize(std::max(2 * bytes_.size(), size_ + n));
+        std::memcpy(bytes_.data() + size_, p, n);
+        size_ += n;
     }
 
-    std::vector<uint8_t> bytes_; // keeps its capacity: no allocation once warm
+    std::vector<uint8_t> bytes_; // grows, never shrinks: no allocation once warm
+    size_t size_ = 0;            // of it in use
     uint64_t count_ = 0;
 };
 
@@ -165,11 +168,10 @@ public:
     // the connection is broken.
     bool send()
     {
-        const std::vector<uint8_t>& b = out_.bytes();
         size_t done = 0;
-        while (!broken_ && done < b.size()) {
+        while (!broken_ && done < out_.size()) {
             // A plain write, as xcb makes its own.
-            const ssize_t n = ::write(fd_, b.data() + done, b.size() - done);
+            const ssize_t n = ::write(fd_, out_.data() + done, out_.size() - done);
             if (n > 0) {
                 done += size_t(n);
             } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -317,6 +319,15 @@ public:
     // Asks the server once per window (a round trip) whether its visual is
     // 8-bit-per-channel true colour in 32-bit pixels, as in the image.
     Target target(xcb_window_t w)
+    {
+        if (w == lastWindow_)
+            return lastTarget_;
+        lastWindow_ = w;
+        lastTarget_ = lookUp(w);
+        return lastTarget_;
+    }
+
+    Target lookUp(xcb_window_t w)
     {
         auto known = targets_.find(w);
         if (known != targets_.end())
@@ -558,7 +569,7 @@ private:
     // images, then one per foreground pixel for the last few colours.
     xcb_gcontext_t contextFor(xcb_window_t w, uint8_t depth)
     {
-        Contexts& all = contexts_[depth];
+        Contexts& all = contextsOf(depth);
         if (!all.plain)
             all.plain = create(w, 0);
         return all.plain;
@@ -566,7 +577,7 @@ private:
 
     xcb_gcontext_t contextFor(xcb_window_t w, uint8_t depth, uint32_t pixel)
     {
-        Contexts& all = contexts_[depth];
+        Contexts& all = contextsOf(depth);
         ++all.clock;
         Contexts::Coloured* oldest = &all.coloured[0];
         for (Contexts::Coloured& c : all.coloured) {
@@ -624,13 +635,26 @@ private:
         uint64_t clock = 0;
     };
 
+    Contexts& contextsOf(uint8_t depth)
+    {
+        if (!lastContexts_ || depth != lastDepth_) {
+            lastDepth_ = depth;
+            lastContexts_ = &contexts_[depth]; // map nodes stay put
+        }
+        return *lastContexts_;
+    }
+
     xcb_connection_t* c_;       // Qt's
     std::unique_ptr<Wire> wire_; // ours, where it could be had
     bool sameByteOrder_ = false;
     std::vector<uint8_t> depths32_;
     size_t maxRequestBytes_ = 0;
     std::map<xcb_window_t, Target> targets_;
+    xcb_window_t lastWindow_ = 0;
+    Target lastTarget_;
     std::map<uint8_t, Contexts> contexts_;
+    uint8_t lastDepth_ = 0;
+    Contexts* lastContexts_ = nullptr;
     std::vector<Runs> runs_; // runs_[0 .. used_) serve this push
     size_t used_ = 0;
     uint32_t stamp_ = 0;
