@@ -61,9 +61,9 @@ int main(int argc, char** argv)
 
     frm1& orrery = rt::form<frm1>();
     showAndSettle(orrery);
-    const QSize picture = orrery.picture("picAnim").canvas().image().size();
-    XlibOrbit reference(700, 100, picture.width(), picture.height());
-    if (!reference.ok()) {
+    const QSize picture = orrery.picture("picAnim").canvas().constImage().size();
+    xlib_orbit* reference = xlib_orbit_open(700, 100, picture.width(), picture.height());
+    if (!reference) {
         std::fprintf(stderr, "present_bench: no X display for the reference\n");
         return 2;
     }
@@ -78,7 +78,7 @@ int main(int argc, char** argv)
         ours.push_back(timedRun(orrery));
         const long after = residentKiB();
         const auto start = Clock::now();
-        reference.run();
+        xlib_orbit_run(reference);
         theirs.push_back(seconds(start));
         std::printf("round %d: ours %.3f s (%.0f steps/s, RSS %ld -> %ld KiB), Xlib %.3f s (%.0f steps/s)\n", r + 1,
                     ours.back(), 36000 / ours.back(), before, after, theirs.back(), 36000 / theirs.back());
@@ -97,6 +97,7 @@ int main(int argc, char** argv)
                 36000 / alone, alone / 36000 * 1e6, median(ours) / 36000 * 1e6);
     showAndSettle(orrery);
 
+    xlib_orbit_close(reference);
     if (skipCounts) {
         rt::testing::reset();
         return 0;

@@ -212,7 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto sheet = std::make_unique<Sheet>();
     PictureBox& pic = sheet->pic;
     for (int calls = 0; !in.done() && calls < 64; ++calls) {
-        const QImage before = pic.canvas().image().copy();
+        const QImage before = pic.canvas().constImage().copy();
         const double pixels = double(before.width()) * before.height();
         const auto start = std::chrono::steady_clock::now();
         Call kind = Call::Other;
@@ -227,7 +227,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         require(took < 0.05 + 2e-6 * pixels, "a call takes time bounded by the picture's size");
         if (kind == Call::Other && !failed)
             continue; // hidden, shown, resized: the picture may change or go
-        const QImage& after = pic.canvas().image();
+        const QImage& after = pic.canvas().constImage();
         if (failed || kind == Call::Setting) {
             require(after == before, "a failing call or a setting leaves the picture as it was");
             continue;

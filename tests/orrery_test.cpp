@@ -63,6 +63,36 @@ private:
     QPoint inside_, sun_;
 };
 
+// Chains the hash of the picture at every paint of a run, one a figure.
+class PictureChain : public PaintWatcher {
+public:
+    using PaintWatcher::PaintWatcher;
+    uint64_t chain = 0;
+    int frames = 0;
+
+    static uint64_t hash(const QImage& img)
+    {
+        uint64_t lane[4] = {1, 2, 3, 4};
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+            int x = 0;
+            for (; x + 4 <= img.width(); x += 4)
+                for (int k = 0; k < 4; ++k)
+                    lane[k] = (lane[k] ^ row[x + k]) * 0x100000001B3ull;
+            for (; x < img.width(); ++x)
+                lane[0] = (lane[0] ^ row[x]) * 0x100000001B3ull;
+        }
+        return lane[0] ^ (lane[1] * 3) ^ (lane[2] * 5) ^ (lane[3] * 7);
+    }
+
+protected:
+    void onPaint(const QImage& img) override
+    {
+        chain = (chain ^ hash(img)) * 0x9E3779B97F4A7C15ull;
+        ++frames;
+    }
+};
+
 } // namespace
 
 using OrreryTest = ProgramTest;
@@ -222,4 +252,20 @@ TEST_F(OrreryTest, EachRunIs36000StepsOfOrbitSunEarthAndEraser)
     EXPECT_FALSE(ringAt(-18.25));
     for (double d : {0.0, 45.0, 90.0, 180.0, 270.0, -45.0})
         EXPECT_TRUE(ringAt(d)) << d << "°";
+}
+
+// Pixel for pixel what the run time drew before it remembered figures and
+// skipped what did not change: the picture after every one of the 144000
+// figures of the first run after start-up, and the last picture, hashed.
+TEST_F(OrreryTest, AWholeRunDrawsEveryFigureAsBefore)
+{
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    rt::PictureBox& picture = f.picture("picAnim");
+    ASSERT_EQ(rt::testing::picture(picture).size(), QSize(189, 181));
+    PictureChain chain(picture);
+    f.button("cmdStart").click();
+    EXPECT_EQ(chain.frames, 4 * 36000);
+    EXPECT_EQ(chain.chain, 0xebb7c21d0442e3d1ull);
+    EXPECT_EQ(PictureChain::hash(rt::testing::picture(picture)), 0xe1c04054d490e20bull);
 }

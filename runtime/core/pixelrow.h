@@ -25,6 +25,8 @@ inline bool allEight(const uint32_t* p, __m128i c)
 // The first x in from..to with row[x] != c, or to + 1.
 inline int firstOther(const uint32_t* row, int from, int to, uint32_t c)
 {
+    if (from <= to && row[from] != c) // a figure over another: the common case
+        return from;
     int x = from;
 #if defined(__SSE2__)
     const __m128i cc = _mm_set1_epi32(int(c));
@@ -39,6 +41,8 @@ inline int firstOther(const uint32_t* row, int from, int to, uint32_t c)
 // The last x in from..to with row[x] != c, or from - 1.
 inline int lastOther(const uint32_t* row, int from, int to, uint32_t c)
 {
+    if (from <= to && row[to] != c)
+        return to;
     int x = to;
 #if defined(__SSE2__)
     const __m128i cc = _mm_set1_epi32(int(c));

@@ -25,18 +25,71 @@ int clampToInt(double v, int lo, int hi)
     return int(v);
 }
 
+enum Shape : uint32_t { Ring = 1, RingInside, Capsule, Line, Rect };
+
 } // namespace
+
+// One figure from its first pixel to its last, with the memory: drawn again
+// as last time, only the parts of its stretches that changed since are
+// redrawn here, and the figure's own code is skipped (replayed() is true).
+class Raster::Figure {
+public:
+    Figure(Raster& r, Shape shape, uint32_t color, double a, double b, double c, double d, double e = 0)
+        : memory_(r.memory_)
+    {
+        if (!memory_)
+            return;
+        const std::vector<FigureMemory::Stretch>* last =
+            memory_->begin({shape, color, {a, b, c, d, e}}, r.width_, r.height_);
+        if (!last)
+            return;
+        replayed_ = true;
+        // Row by row: the stretches of a row follow one another.
+        const FigureMemory::Stretch* s = last->data();
+        const FigureMemory::Stretch* const end = s + last->size();
+        while (s != end) {
+            const int y = s->y;
+            int lo, hi;
+            if (!memory_->changedSince(y, lo, hi)) {
+                while (++s != end && s->y == y) {
+                }
+                continue;
+            }
+            for (; s != end && s->y == y; ++s) {
+                const int x0 = std::max(s->x0, lo), x1 = std::min(s->x1, hi);
+                if (x0 <= x1)
+                    r.fill(y, x0, x1, color);
+            }
+        }
+    }
+    ~Figure()
+    {
+        if (memory_)
+            memory_->end();
+    }
+    Figure(const Figure&) = delete;
+    Figure& operator=(const Figure&) = delete;
+    bool replayed() const { return replayed_; }
+
+private:
+    FigureMemory* memory_;
+    bool replayed_ = false;
+};
 
 void Raster::plot(int x, int y, uint32_t color)
 {
     if (x < 0 || y < 0 || x >= width_ || y >= height_)
         return;
-    if (log_)
-        log_->push_back({y, x, x, color});
+    if (memory_)
+        memory_->cover(y, x, x);
     uint32_t& p = *at(x, y);
     if (p != color) {
         p = color;
         dirty_.include(x, x, y);
+        if (log_)
+            log_->push_back({y, x, x, color});
+        if (memory_)
+            memory_->changed(y, x, x);
     }
 }
 
@@ -48,8 +101,13 @@ inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
     int x1 = clampToInt(std::floor(xTo), -1, width_ - 1);
     if (x0 > x1)
         return;
-    if (log_)
-        log_->push_back({y, x0, x1, color});
+    if (memory_)
+        memory_->cover(y, x0, x1);
+    fill(y, x0, x1, color);
+}
+
+[[gnu::always_inline]] inline void Raster::fill(int y, int x0, int x1, uint32_t color)
+{
     uint32_t* row = at(0, y);
     // From the first to the last pixel that changes; the pixels between
     // them that have the colour already are written with the same value.
@@ -59,6 +117,10 @@ inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
     const int last = pixelrow::lastOther(row, first, x1, color);
     std::fill(row + first, row + last + 1, color);
     dirty_.include(first, last, y);
+    if (log_)
+        log_->push_back({y, first, last, color});
+    if (memory_)
+        memory_->changed(y, first, last);
 }
 
 void Raster::fillDisk(double cx, double cy, double r, uint32_t color)
@@ -82,6 +144,10 @@ void Raster::fillRing(double cx, double cy, double rInner, double rOuter, uint32
 void Raster::ring(double cx, double cy, double rInner, double rOuter, uint32_t color, const uint32_t* inside)
 {
     if (!finite(cx) || !finite(cy) || !finite(rOuter) || rOuter < 0)
+        return;
+    // The inside is a figure of its own, in its own colour.
+    Figure figure(*this, inside ? RingInside : Ring, inside ? *inside : color, cx, cy, rInner, rOuter);
+    if (figure.replayed())
         return;
     // Pixel row y has its centre at y + 0.5; pixel x is inside when its
     // centre lies within the outer circle and not within the inner one.
@@ -115,6 +181,9 @@ void Raster::fillCapsule(double x0, double y0, double x1, double y1, double half
 {
     if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1) || !(halfWidth > 0))
         return;
+    Figure figure(*this, Capsule, color, x0, y0, x1, y1, halfWidth);
+    if (figure.replayed())
+        return;
     int yFirst = clampToInt(std::ceil(std::min(y0, y1) - halfWidth - 0.5), 0, height_);
     int yLast = clampToInt(std::floor(std::max(y0, y1) + halfWidth - 0.5), -1, height_ - 1);
     double dx = x1 - x0, dy = y1 - y0;
@@ -147,6 +216,9 @@ void Raster::line(double x0, double y0, double x1, double y1, uint32_t color)
 {
     if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1))
         return;
+    Figure figure(*this, Line, color, x0, y0, x1, y1);
+    if (figure.replayed())
+        return;
     double dx = x1 - x0, dy = y1 - y0;
     // Step along the longer axis, one pixel at a time, only where the line
     // crosses the buffer; the other coordinate rounds to the nearest pixel.
@@ -178,6 +250,9 @@ void Raster::line(double x0, double y0, double x1, double y1, uint32_t color)
 void Raster::fillRect(double x0, double y0, double x1, double y1, uint32_t color)
 {
     if (!finite(x0) || !finite(y0) || !finite(x1) || !finite(y1))
+        return;
+    Figure figure(*this, Rect, color, x0, y0, x1, y1);
+    if (figure.replayed())
         return;
     if (x1 < x0)
         std::swap(x0, x1);

@@ -4,6 +4,8 @@
 // and touches only the pixels inside the buffer, in time bounded by the
 // buffer's size. The dirty rectangle counts only the pixels whose value
 // really changes. Pure C++.
+#include "figurememory.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,10 +59,17 @@ public:
     // The band `width` pixels thick around the rectangle of pixels x0..x1 × y0..y1.
     void strokeRect(double x0, double y0, double x1, double y1, int width, uint32_t color);
 
-    // Notes every stretch of pixels that the figures set, changed or not,
-    // in order, in log (none while it is null): what a screen needs to
-    // show the figures whole.
-    void noteSpansIn(std::vector<PixelSpan>* log) { log_ = log; }
+    // Notes every stretch of pixels whose value the figures changed, in
+    // order, in log (none while it is null): what a screen that showed the
+    // pixels before needs to show them now.
+    void noteChangesIn(std::vector<PixelSpan>* log) { log_ = log; }
+
+    // Remembers the figures in memory, which must have seen every change of
+    // these pixels since it was last used (FigureMemory::forget otherwise):
+    // a figure drawn again as it was is then drawn only where its pixels
+    // changed since. The pixels are the same either way. Pictures wider
+    // than FigureMemory::kWidest are drawn without it.
+    void rememberIn(FigureMemory* memory) { memory_ = width_ <= FigureMemory::kWidest ? memory : nullptr; }
 
     // What changed since the last take, then forgets it.
     PixelRect takeDirty()
@@ -71,9 +80,11 @@ public:
     }
 
 private:
+    class Figure;
     // The ring in color, or, given `inside`, only what lies strictly within it.
     void ring(double cx, double cy, double rInner, double rOuter, uint32_t color, const uint32_t* inside);
     void span(int y, double xFrom, double xTo, uint32_t color); // pixel indices, clipped here
+    void fill(int y, int x0, int x1, uint32_t color);         // clipped already
     void plot(int x, int y, uint32_t color);
     // Rows are indexed in the width of a pointer: width × height may exceed
     // the range of an int.
@@ -84,6 +95,7 @@ private:
     std::ptrdiff_t stride_;
     PixelRect dirty_;
     std::vector<PixelSpan>* log_ = nullptr;
+    FigureMemory* memory_ = nullptr;
 };
 
 } // namespace rt

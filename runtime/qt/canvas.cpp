@@ -5,8 +5,10 @@
 #include "program.h"
 #include "x11push.h"
 
+#include <QCoreApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
@@ -15,6 +17,74 @@
 #include <string>
 
 namespace rt {
+
+namespace {
+
+// Counts the events that may move, resize, show, hide, restack, reparent or
+// rescale a widget anywhere in the application, or expose or hide a window:
+// what a canvas knows of its place on the screen holds while the count
+// stays. Seen through an application-wide event filter, installed at the
+// first question.
+class LayoutEvents : public QObject {
+public:
+    static uint64_t epoch()
+    {
+        static QPointer<LayoutEvents> filter;
+        if (!filter) {
+            if (QCoreApplication* app = QCoreApplication::instance()) {
+                filter = new LayoutEvents(app);
+                app->installEventFilter(filter);
+            }
+            ++count; // and without an application, every question is a new one
+        }
+        return count;
+    }
+    // Counts every event: while it stays, the event loop has not run and Qt
+    // has drawn nothing.
+    static uint64_t all()
+    {
+        epoch();
+        return every;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        ++every;
+        switch (e->type()) {
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ShowToParent:
+        case QEvent::HideToParent:
+        case QEvent::ZOrderChange:
+        case QEvent::ParentChange:
+        case QEvent::ChildAdded:
+        case QEvent::ChildRemoved:
+        case QEvent::WinIdChange:
+        case QEvent::ScreenChangeInternal:
+        case QEvent::PlatformSurface:
+        case QEvent::Expose:
+        case QEvent::WindowStateChange:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        case QEvent::DevicePixelRatioChange:
+#endif
+            ++count;
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    using QObject::QObject;
+    static inline uint64_t count = 1;
+    static inline uint64_t every = 0;
+};
+
+} // namespace
 
 QColor desktopColor(Color c, const QPalette& p)
 {
@@ -34,7 +104,15 @@ Canvas::Canvas(QWidget* parent, Retention retention) : QWidget(parent), retentio
     setAttribute(Qt::WA_NoSystemBackground);
 }
 
-double Canvas::ratio() const { return devicePixelRatioF(); }
+double Canvas::ratio() const
+{
+    const uint64_t epoch = LayoutEvents::epoch();
+    if (ratioEpoch_ != epoch) {
+        ratio_ = devicePixelRatioF();
+        ratioEpoch_ = epoch;
+    }
+    return ratio_;
+}
 
 QSize Canvas::deviceSize() const { return deviceSize(ratio()); }
 
@@ -43,7 +121,12 @@ QSize Canvas::deviceSize(double r) const
     return QSize(int(std::ceil(width() * r - 1e-9)), int(std::ceil(height() * r - 1e-9)));
 }
 
-QRgb Canvas::resolve(Color c) const { return desktopColor(c, palette()).rgb() | 0xFF000000u; }
+QRgb Canvas::resolve(Color c) const
+{
+    if (!c.isSystem()) // as QColor(red, green, blue).rgb() has it, without the palette
+        return 0xFF000000u | uint32_t(c.red()) << 16 | uint32_t(c.green()) << 8 | uint32_t(c.blue());
+    return desktopColor(c, palette()).rgb() | 0xFF000000u;
+}
 
 QSize Canvas::pictureSize(QSize device)
 {
@@ -96,9 +179,17 @@ void Canvas::ensureImage()
     next.setDevicePixelRatio(r);
     image_ = std::move(next);
     drawn_.clear(); // drawn on the old image; Qt paints the new one
+    memory_.forget();
 }
 
 QImage& Canvas::image()
+{
+    ensureImage();
+    memory_.forget(); // what is drawn into it now passes the rasteriser
+    return image_;
+}
+
+const QImage& Canvas::constImage()
 {
     ensureImage();
     return image_;
@@ -135,7 +226,8 @@ Raster Canvas::raster()
     if (img.isNull())
         return Raster(nullptr, 0, 0, 0); // nothing to draw into
     Raster r(reinterpret_cast<uint32_t*>(img.bits()), img.width(), img.height(), img.bytesPerLine() / 4);
-    r.noteSpansIn(&drawn_);
+    r.noteChangesIn(&drawn_);
+    r.rememberIn(&memory_);
     return r;
 }
 
@@ -149,6 +241,7 @@ void Canvas::clear()
 {
     ensureImage();
     image_.fill(resolve(background_));
+    memory_.forget();
     if (isVisible() && !image_.isNull())
         present({0, 0, image_.width() - 1, image_.height() - 1});
 }
@@ -158,6 +251,7 @@ void Canvas::forget()
     if (retention_ == Retention::Lost) {
         ensureImage();
         image_.fill(resolve(background_));
+        memory_.forget();
         update();
     }
 }
@@ -217,12 +311,16 @@ QRegion scaled(const QRegion& logical, int k)
 
 void Canvas::present(const PixelRect& r)
 {
-    if (isVisible() && (!r.empty() || !drawn_.empty())) {
+    // A figure that changed nothing still goes to an X11 window: the window
+    // may have lost pixels that it is to repair.
+    if (isVisible()) {
         const QRect deviceRect(QPoint(r.left, r.top), QPoint(r.right, r.bottom));
         const QRect logical = deviceRect.isEmpty() ? QRect() : logicalCover(deviceRect, ratio());
         if (pushPastQt(deviceRect)) {
             if (!logical.isEmpty())
                 shownPast(logical); // Qt's own copy of the window catches up later
+        } else if (logical.isEmpty()) {
+            // nothing to show
         } else if (pushToWayland(*this, image_, deviceRect, !isWhollyUncovered() || overlayPicture())) {
             // on the canvas's own surface (waylandpush.h)
         } else if (!logical.isEmpty()) {
@@ -235,28 +333,58 @@ void Canvas::present(const PixelRect& r)
 
 bool Canvas::pushPastQt(const QRect& deviceRect)
 {
+    const uint64_t epoch = LayoutEvents::epoch();
+    if (placement_.epoch != epoch)
+        place(epoch);
+    if (!placement_.pushable)
+        return false;
+    const uint64_t events = LayoutEvents::all();
+    if (events != eventsAtPush_) {
+        placement_.target.afterQt = true;
+        eventsAtPush_ = events;
+    }
+    if (const QImage* overlay = overlayPicture())
+        return pushOverlaid(placement_.target, *overlay, deviceRect);
+    return pushToX11(placement_.target, image_, deviceRect, drawn_);
+}
+
+void Canvas::place(uint64_t epoch)
+{
+    placement_.epoch = epoch;
+    placement_.pushable = false;
     // Only a whole-number ratio maps image pixels one to one onto screen
     // pixels the way Qt's own painting of the canvas does.
     const double r = ratio();
     const int k = int(r);
     if (k < 1 || k != r)
-        return false;
+        return;
     QWidget* host = internalWinId() ? this : nativeParentWidget();
     if (!host || !host->window()->windowHandle() || !host->window()->windowHandle()->isExposed())
-        return false;
-    const X11Target target{host->internalWinId(), mapTo(host, QPoint(0, 0)) * k, scaled(uncovered(*this, *host), k)};
-    if (const QImage* overlay = overlayPicture())
-        return pushOverlaid(target, *overlay, deviceRect);
-    return pushToX11(target, image_, deviceRect, drawn_);
+        return;
+    X11Target& t = placement_.target;
+    if (t.window != host->internalWinId())
+        t = X11Target{host->internalWinId(), {}, {}, 0, true}; // a window new to us: its first push repairs it whole
+    t.origin = mapTo(host, QPoint(0, 0)) * k;
+    t.visible = scaled(uncovered(*this, *host), k);
+    placement_.pushable = true;
 }
 
-bool Canvas::pushOverlaid(const X11Target& target, const QImage& overlay, const QRect& deviceRect)
+bool Canvas::pushOverlaid(X11Target& target, const QImage& overlay, const QRect& deviceRect)
 {
-    // The figure whole, and the overlay over it, as spans where their
-    // colours are few; else the changed pixels, composed.
+    // What the window lost, with the overlay over it.
+    for (const QRect& lost : takeX11Losses(target).translated(-target.origin))
+        if (!pushComposed(target, overlay, lost))
+            return false;
+    // The changed spans, and the overlay over them, where their colours are
+    // few; else the changed pixels, composed.
     if (!drawn_.empty() && overlaySpans_.compose(image_, overlay, drawn_, overlaid_))
         return pushToX11(target, image_, deviceRect, drawn_)
-               && (overlaid_.empty() || pushToX11(target, image_, QRect(), overlaid_));
+               && (overlaid_.empty() || pushToX11(target, image_, deviceRect, overlaid_));
+    return pushComposed(target, overlay, deviceRect);
+}
+
+bool Canvas::pushComposed(X11Target& target, const QImage& overlay, const QRect& deviceRect)
+{
     const QRect rect = deviceRect & image_.rect() & overlay.rect();
     if (rect.isEmpty())
         return true;
@@ -273,8 +401,13 @@ bool Canvas::pushOverlaid(const X11Target& target, const QImage& overlay, const 
                      | uint(qGreen(o) + qGreen(u) * keep / 255) << 8 | uint(qBlue(o) + qBlue(u) * keep / 255);
         }
     }
-    const X11Target at{target.window, target.origin + rect.topLeft(), target.visible};
-    return pushToX11(at, overlaidPixels_, QRect(QPoint(0, 0), rect.size()), {});
+    const QImage composed(overlaidPixels_.constBits(), rect.width(), rect.height(), overlaidPixels_.bytesPerLine(),
+                          QImage::Format_RGB32); // the part in use, not copied
+    X11Target at = target;
+    at.origin += rect.topLeft();
+    const bool pushed = pushToX11(at, composed, composed.rect(), {});
+    target.afterQt = at.afterQt; // Qt's requests have arrived
+    return pushed;
 }
 
 bool Canvas::isWhollyUncovered() const

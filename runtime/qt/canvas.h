@@ -4,8 +4,10 @@
 // Internal to the run time.
 #include "color.h"
 #include "drawing.h"
+#include "figurememory.h"
 #include "overlayspans.h"
 #include "raster.h"
+#include "x11push.h"
 
 #include <QImage>
 #include <QWidget>
@@ -13,8 +15,6 @@
 #include <cstdint>
 
 namespace rt {
-
-struct X11Target;
 
 // What the screen shows over a canvas's image and never goes into it (the
 // coordinate grid), laid over every figure as it reaches the screen.
@@ -38,9 +38,12 @@ public:
     Canvas(QWidget* parent, Retention retention);
 
     // The image, at the widget's current size and device pixel ratio, or
-    // the part of it that kPicturePixelLimit allows.
+    // the part of it that kPicturePixelLimit allows, to draw into other than
+    // through raster().
     QImage& image();
-    // Draws into the image, noting the spans of every figure for present().
+    // The same, to read only.
+    const QImage& constImage();
+    // Draws into the image, noting what every figure changed for present().
     // When the memory for the image was not there, the first figure after
     // it is the out-of-memory error instead (7), once; later ones draw into
     // what the image is, and the image is not asked for again until the
@@ -48,6 +51,7 @@ public:
     Raster raster();
     // What raster() raises, for a figure that draws into the image itself.
     void prepareToDraw();
+    // Looked up again only after events that may rescale the widget.
     double ratio() const;
     QSize deviceSize() const;
     // The size of the picture kept for a surface of this device size.
@@ -59,10 +63,11 @@ public:
     void clear();
     // Shows the figures drawn since the last present now, before returning
     // and without taking any input: deviceRect holds the pixels that
-    // changed, the spans raster() noted give the figures whole. On X11 they
-    // go straight to the window (x11push.h), on Wayland to a surface of the
-    // canvas's own (waylandpush.h); elsewhere, or where that cannot be done
-    // exactly, the canvas repaints the changed pixels at once.
+    // changed, the spans raster() noted tell them exactly. On X11 they go
+    // straight to the window (x11push.h), with whatever the window lost
+    // meanwhile; on Wayland to a surface of the canvas's own
+    // (waylandpush.h); elsewhere, or where that cannot be done exactly, the
+    // canvas repaints the changed pixels at once.
     void present(const PixelRect& deviceRect);
     Retention retention() const { return retention_; }
     // Called when the window is hidden or minimised.
@@ -87,8 +92,10 @@ private:
     void shortageSeen();
     QSize deviceSize(double ratio) const;
     bool pushPastQt(const QRect& deviceRect);
+    void place(uint64_t epoch);
     // The changed pixels with the overlay laid over them, past Qt.
-    bool pushOverlaid(const X11Target& target, const QImage& overlay, const QRect& deviceRect);
+    bool pushOverlaid(X11Target& target, const QImage& overlay, const QRect& deviceRect);
+    bool pushComposed(X11Target& target, const QImage& overlay, const QRect& deviceRect);
     // No other widget of the window lies over any part of the canvas.
     bool isWhollyUncovered() const;
     // These logical pixels went to the screen past Qt's window copy (its
@@ -99,6 +106,17 @@ private:
     QImage image_;
     QRect shownPast_; // what shownPast covered since the last paint
     std::vector<PixelSpan> drawn_; // noted by raster(), taken by present()
+    FigureMemory memory_;          // of the figures drawn into image_ by raster()
+    // Where pushes go, as Qt placed the canvas when it was last looked up;
+    // looked up again after events that may move, uncover or rescale it.
+    struct Placement {
+        uint64_t epoch = 0;
+        bool pushable = false;
+        X11Target target;
+    } placement_;
+    uint64_t eventsAtPush_ = 0; // events the application had seen at the last push
+    mutable uint64_t ratioEpoch_ = 0;
+    mutable double ratio_ = 1;
     Color background_ = DesktopColor::Button;
     Retention retention_;
     ScaleRect userScale_;

@@ -20,7 +20,7 @@ namespace rt {
 
 QImage pictureOf(Canvas& canvas)
 {
-    QImage picture = canvas.image().copy(); // a snapshot: later drawing leaves it alone
+    QImage picture = canvas.constImage().copy(); // a snapshot: later drawing leaves it alone
     const QScreen* screen = canvas.screen();
     const double dpi = (screen ? screen->logicalDotsPerInch() : 96.0) * canvas.ratio();
     const int perMetre = int(std::lround(dpi / 0.0254));

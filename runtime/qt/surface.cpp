@@ -215,17 +215,19 @@ void Surface::drawCircle(Point centre, float radius, Color color)
     const ExactPoint c = m.aim(centre, figureCentre(0, w));
     // The inside in FillColor, the outline over the rest; no pixel twice.
     const bool filled = fillStyle_ == FillStyle::Solid;
+    const QRgb outline = canvas_->resolve(color);
     if (c.far()) {
         const exact::Sum rr = exact::Sum(std::fabs(radius)) * std::fabs(m.sx);
         const std::optional<uint32_t> inside = filled ? std::optional(canvas_->resolve(fillColor_)) : std::nullopt;
-        drawFarRing(r, c, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color), inside);
+        drawFarRing(r, c, rr - w / 2.0, rr + w / 2.0, outline, inside);
     } else {
         const double rr = std::fabs(double(radius) * m.sx);
-        if (filled)
-            r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color),
-                       canvas_->resolve(fillColor_));
+        if (!filled)
+            r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, outline);
+        else if (const QRgb inside = canvas_->resolve(fillColor_); inside == outline)
+            r.fillDisk(c.approxX, c.approxY, rr + w / 2.0, outline); // the inside and the ring, pixel for pixel
         else
-            r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, canvas_->resolve(color));
+            r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, outline, inside);
     }
     show(r.takeDirty());
 }
@@ -244,7 +246,7 @@ void Surface::Print(const Variant& v)
     const Mapping m = Mapping::of(scale_, *canvas_);
     const double i = m.column(current_.x), j = m.row(current_.y);
     canvas_->prepareToDraw();
-    QImage& img = canvas_->image();
+    QImage& img = canvas_->image(); // drawn into past the rasteriser
     QFont font = canvas_->font();
     font.setStyleStrategy(QFont::NoAntialias);
     QFontMetricsF metrics(font);

@@ -3,23 +3,290 @@
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <poll.h>
+#include <set>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 namespace rt {
 
 namespace {
 
-// What the run time needs of Qt's connection to the X server: whether a
-// window takes our pixels as they are, a graphics context for it, and the
-// requests that put changed pixels on it.
+// The requests a push makes, as bytes in the client's byte order, in one
+// buffer that one write sends.
+class Requests {
+public:
+    bool empty() const { return size_ == 0; }
+    const uint8_t* data() const { return bytes_.data(); }
+    size_t size() const { return size_; }
+    uint64_t count() const { return count_; }
+    void clear() { size_ = 0; }
+
+    void selectExposures(xcb_window_t w)
+    {
+        header(XCB_CHANGE_WINDOW_ATTRIBUTES, 0, 4);
+        word(w);
+        word(XCB_CW_EVENT_MASK);
+        word(XCB_EVENT_MASK_EXPOSURE);
+    }
+    void createContext(xcb_gcontext_t gc, xcb_drawable_t d, uint32_t foreground)
+    {
+        header(XCB_CREATE_GC, 0, 6);
+        word(gc);
+        word(d);
+        word(XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES);
+        word(foreground);
+        word(0); // no graphics exposures
+    }
+    void changeForeground(xcb_gcontext_t gc, uint32_t foreground)
+    {
+        header(XCB_CHANGE_GC, 0, 4);
+        word(gc);
+        word(XCB_GC_FOREGROUND);
+        word(foreground);
+    }
+    // At most maxRects at a time: the caller splits.
+    void fillRectangles(xcb_drawable_t d, xcb_gcontext_t gc, const xcb_rectangle_t* rects, size_t n)
+    {
+        header(XCB_POLY_FILL_RECTANGLE, 0, uint16_t(3 + 2 * n));
+        word(d);
+        word(gc);
+        append(rects, n * sizeof(xcb_rectangle_t));
+    }
+    // rows × width 32-bit pixels, each row taken from its own place.
+    void putImage(xcb_drawable_t d, xcb_gcontext_t gc, uint16_t width, uint16_t rows, int16_t x, int16_t y,
+                  uint8_t depth, const uint8_t* const* rowData)
+    {
+        header(XCB_PUT_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP, uint16_t(6 + size_t(width) * rows));
+        word(d);
+        word(gc);
+        half(width);
+        half(rows);
+        half(uint16_t(x));
+        half(uint16_t(y));
+        const uint8_t tail[4] = {0, depth, 0, 0}; // left pad, depth, unused
+        append(tail, 4);
+        for (int r = 0; r < rows; ++r)
+            append(rowData[r], size_t(width) * 4);
+    }
+
+private:
+    void header(uint8_t opcode, uint8_t data, uint16_t words)
+    {
+        const uint8_t h[2] = {opcode, data};
+        append(h, 2);
+        half(words);
+        ++count_;
+    }
+    void word(uint32_t v) { append(&v, 4); }
+    void half(uint16_t v) { append(&v, 2); }
+    void append(const void* p, size_t n)
+    {
+        if (size_ + n > bytes_.size())
+            bytes_.resize(std::max(2 * bytes_.size(), size_ + n));
+        std::memcpy(bytes_.data() + size_, p, n);
+        size_ += n;
+    }
+
+    std::vector<uint8_t> bytes_; // grows, never shrinks: no allocation once warm
+    size_t size_ = 0;            // of it in use
+    uint64_t count_ = 0;
+};
+
+// A connection of our own to the X server that Qt talks to. The pushes go
+// out on it as requests written straight to its socket, one write a push:
+// no round trip and no wait, as on Qt's connection, but without Qt's
+// locking and the poll before every write. And the parts of our windows
+// that the server reports exposed come in on it, as it sends them: Qt
+// hands its events to the event loop, which does not run while a handler
+// draws. A thread waits for them; a push asks what came since it last
+// asked. Its requests follow one another as they are written; what Qt sent
+// before on its own connection is made to come first by a round trip there.
+class Wire {
+public:
+    // A connection to the server that app talks to, or null.
+    static std::unique_ptr<Wire> open(xcb_connection_t* app)
+    {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr); // $DISPLAY, as Qt opens it unless told otherwise
+        if (xcb_connection_has_error(c) || !sameServer(app, c)) {
+            xcb_disconnect(c);
+            return nullptr;
+        }
+        std::vector<uint32_t> ids;
+        for (int i = 0; i < kIds; ++i)
+            ids.push_back(xcb_generate_id(c));
+        // From here on every request is ours, written to the socket; xcb
+        // only reads events.
+        uint64_t sent = 0;
+        std::unique_ptr<Wire> wire(new Wire(c, std::move(ids)));
+        if (!xcb_take_socket(c, &Wire::giveBack, wire.get(), 0, &sent)) {
+            wire->broken_ = true; // nothing started yet: the destructor only disconnects
+            return nullptr;
+        }
+        wire->thread_ = std::thread([w = wire.get()] { w->run(); });
+        return wire;
+    }
+
+    ~Wire()
+    {
+        // Ends the thread's wait: the connection reads as closed.
+        ::shutdown(fd_, SHUT_RDWR);
+        if (thread_.joinable())
+            thread_.join();
+        xcb_disconnect(c_);
+    }
+
+    Requests& out() { return out_; }
+    size_t maxRequestBytes() const { return maxRequestBytes_; }
+
+    // A resource id of this connection, from the ones set aside before we
+    // took its socket; 0 when they are all used.
+    uint32_t newId()
+    {
+        if (ids_.empty())
+            return 0;
+        const uint32_t id = ids_.back();
+        ids_.pop_back();
+        return id;
+    }
+
+    // Writes what out() holds, waiting while the socket is full; false when
+    // the connection is broken.
+    bool send()
+    {
+        size_t done = 0;
+        while (!broken_ && done < out_.size()) {
+            // A plain write, as xcb makes its own, but one that a server
+            // gone meanwhile answers with an error instead of SIGPIPE.
+            const ssize_t n = ::send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
+            if (n > 0) {
+                done += size_t(n);
+            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd p{fd_, POLLOUT, 0};
+                ::poll(&p, 1, -1);
+            } else if (!(n < 0 && errno == EINTR)) {
+                broken_ = true;
+            }
+        }
+        out_.clear();
+        return !broken_;
+    }
+    bool broken() const { return broken_; }
+
+    // How many exposures have come so far; it only grows.
+    uint64_t count() const { return count_.load(std::memory_order_acquire); }
+
+    // Starts watching w, if not yet: the server reports its exposures from
+    // the requests that follow on.
+    void watch(xcb_window_t w)
+    {
+        if (watched_.insert(w).second)
+            out_.selectExposures(w);
+    }
+
+    // The parts of w exposed after the first `seen` exposures, added to
+    // lost; false when they are no longer all known. seen becomes count().
+    bool since(xcb_window_t w, uint64_t& seen, QRegion& lost)
+    {
+        std::lock_guard<std::mutex> lock(m_);
+        const bool known = log_.empty() ? seen + 1 >= next_ : seen + 1 >= log_.front().n;
+        if (known)
+            for (const Exposed& e : log_)
+                if (e.n > seen && e.window == w)
+                    lost += e.rect;
+        seen = next_ - 1;
+        return known;
+    }
+
+private:
+    Wire(xcb_connection_t* c, std::vector<uint32_t> ids)
+        : c_(c), fd_(xcb_get_file_descriptor(c)),
+          maxRequestBytes_(size_t(xcb_get_setup(c)->maximum_request_length) * 4), ids_(std::move(ids))
+    {
+    }
+
+    // Called should xcb want to write on the connection itself, which
+    // nothing here asks of it: it learns how many requests were written.
+    static void giveBack(void* closure)
+    {
+        auto* self = static_cast<Wire*>(closure);
+        uint8_t noOperation[4] = {XCB_NO_OPERATION, 0, 1, 0};
+        iovec v{noOperation, sizeof noOperation};
+        xcb_writev(self->c_, &v, 1, self->out_.count() - self->reported_ + 1);
+        self->reported_ = self->out_.count();
+    }
+
+    static bool sameServer(xcb_connection_t* a, xcb_connection_t* b)
+    {
+        auto ra = xcb_setup_roots_iterator(xcb_get_setup(a)), rb = xcb_setup_roots_iterator(xcb_get_setup(b));
+        if (ra.rem != rb.rem || xcb_get_setup(a)->image_byte_order != xcb_get_setup(b)->image_byte_order)
+            return false;
+        for (; ra.rem; xcb_screen_next(&ra), xcb_screen_next(&rb))
+            if (ra.data->root != rb.data->root || ra.data->width_in_pixels != rb.data->width_in_pixels
+                || ra.data->height_in_pixels != rb.data->height_in_pixels)
+                return false;
+        return true;
+    }
+
+    void run()
+    {
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c_)) {
+            if ((e->response_type & 0x7F) == XCB_EXPOSE) {
+                auto* x = reinterpret_cast<xcb_expose_event_t*>(e);
+                std::lock_guard<std::mutex> lock(m_);
+                if (log_.size() == kKept)
+                    log_.pop_front();
+                log_.push_back({next_++, x->window, QRect(x->x, x->y, x->width, x->height)});
+                count_.store(next_ - 1, std::memory_order_release);
+            }
+            std::free(e); // errors too: a window of ours that is gone
+        }
+    }
+
+    struct Exposed {
+        uint64_t n; // 1, 2, ... in the order they came
+        xcb_window_t window;
+        QRect rect;
+    };
+    static constexpr size_t kKept = 256;
+    static constexpr int kIds = 64; // graphics contexts: a few per depth
+
+    xcb_connection_t* c_;
+    int fd_;
+    size_t maxRequestBytes_ = 0;
+    std::vector<uint32_t> ids_;
+    Requests out_;
+    uint64_t reported_ = 0;
+    bool broken_ = false;
+    std::set<xcb_window_t> watched_;
+    std::mutex m_;
+    std::deque<Exposed> log_; // the last kKept exposures
+    uint64_t next_ = 1;
+    std::atomic<uint64_t> count_{0};
+    std::thread thread_; // started once the socket is ours
+};
+
+// What the run time needs of the X server: whether a window takes our
+// pixels as they are (asked on Qt's connection), graphics contexts for it,
+// and the requests that put changed pixels on it, on our own connection or,
+// where there is none, on Qt's.
 class X11Link {
 public:
-    explicit X11Link(xcb_connection_t* c) : c_(c)
+    explicit X11Link(xcb_connection_t* c) : c_(c), wire_(Wire::open(c))
     {
         const xcb_setup_t* setup = xcb_get_setup(c_);
         sameByteOrder_ = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST
@@ -27,11 +294,11 @@ public:
         for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
             if (f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32)
                 depths32_.push_back(f.data->depth);
-        maxRequestBytes_ = size_t(xcb_get_maximum_request_length(c_)) * 4;
-        runs_.reserve(maxColours);
+        maxRequestBytes_ = wire_ ? wire_->maxRequestBytes() : size_t(xcb_get_maximum_request_length(c_)) * 4;
     }
 
     // The link of the running application, or null when it is not on X11.
+    // Made at the first push, not at start-up.
     static X11Link* current()
     {
         static const QGuiApplication* app = nullptr;
@@ -47,13 +314,21 @@ public:
     }
 
     struct Target {
-        xcb_gcontext_t gc = 0; // 0: the window does not take our pixels
-        uint8_t depth = 0;
+        uint8_t depth = 0; // 0: the window does not take our pixels
     };
 
     // Asks the server once per window (a round trip) whether its visual is
     // 8-bit-per-channel true colour in 32-bit pixels, as in the image.
     Target target(xcb_window_t w)
+    {
+        if (w == lastWindow_)
+            return lastTarget_;
+        lastWindow_ = w;
+        lastTarget_ = lookUp(w);
+        return lastTarget_;
+    }
+
+    Target lookUp(xcb_window_t w)
     {
         auto known = targets_.find(w);
         if (known != targets_.end())
@@ -63,32 +338,83 @@ public:
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
         if (geometry && attributes && sameByteOrder_
-            && std::count(depths32_.begin(), depths32_.end(), geometry->depth) && isRgb32(attributes->visual)) {
+            && std::count(depths32_.begin(), depths32_.end(), geometry->depth) && isRgb32(attributes->visual))
             t.depth = geometry->depth;
-            t.gc = contextFor(w, t.depth);
-        }
         std::free(geometry);
         std::free(attributes);
         targets_[w] = t;
         return t;
     }
 
+    bool broken() const { return wire_ && wire_->broken(); }
+
+    // Before requests on our own connection: what Qt sent on its own before
+    // now reaches the server first (a round trip on Qt's connection).
+    void afterQt()
+    {
+        if (wire_)
+            std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+
+    // Adds to lost the parts of w exposed since seen (kept by the caller, 0
+    // at first); true when all of the window is to be taken as lost: at the
+    // first push, or when its exposures are not known.
+    bool lostSince(xcb_window_t w, uint64_t& seen, QRegion& lost)
+    {
+        if (!wire_) {
+            const auto now = std::chrono::steady_clock::now();
+            auto [last, first] = wholeAt_.try_emplace(w, now);
+            if (!first && now - last->second < std::chrono::milliseconds(100))
+                return false;
+            last->second = now;
+            return true;
+        }
+        if (seen == 0) {
+            wire_->watch(w); // reported from the requests that follow on
+            seen = wire_->count() + 1;
+            return true;
+        }
+        if (wire_->count() + 1 == seen) // nothing new: the common case
+            return false;
+        uint64_t n = seen - 1;
+        const bool known = wire_->since(w, n, lost);
+        seen = n + 1;
+        return !known;
+    }
+
     // Shows inside part (window coordinates; the image's pixel (0, 0) lies
-    // at origin) the spans drawn, each a filled rectangle. Without spans, or
-    // with too many colours, the part of rect goes as the image has it.
-    void put(xcb_window_t w, const Target& t, const QImage& image, const std::vector<PixelSpan>& drawn,
+    // at origin) the spans changed, as filled rectangles: a span next to
+    // one of its colour in its row, or right below one of its length,
+    // widens or lengthens it. Without spans, or with too many colours, the
+    // part of rect goes as the image has it.
+    void put(xcb_window_t w, const Target& t, const QImage& image, const std::vector<PixelSpan>& spans,
              const QRect& rect, const QRect& part, QPoint origin)
     {
+        if (++stamp_ == 0) { // after four billion pushes
+            for (Runs& r : runs_)
+                std::fill(r.stamp.begin(), r.stamp.end(), 0);
+            stamp_ = 1;
+        }
         for (Runs& r : runs_)
             r.rects.clear();
-        lastColour_ = nullptr;
+        used_ = 0;
         overlapping_ = false;
-        bool asNoted = !drawn.empty();
-        for (auto c = drawn.begin(); c != drawn.end() && asNoted; ++c) {
-            const int y = c->y + origin.y(), left = std::max(c->left + origin.x(), part.left()),
-                      right = std::min(c->right + origin.x(), part.right());
-            if (y >= part.top() && y <= part.bottom() && left <= right)
-                asNoted = addRun(c->color, int16_t(left), int16_t(y), uint16_t(right - left + 1));
+        Runs* last = nullptr;
+        bool asNoted = !spans.empty();
+        const int top = part.top(), bottom = part.bottom(), left = part.left(), right = part.right();
+        for (const PixelSpan& c : spans) {
+            const int y = c.y + origin.y(), x0 = std::max(c.left + origin.x(), left),
+                      x1 = std::min(c.right + origin.x(), right);
+            if (y < top || y > bottom || x0 > x1)
+                continue;
+            if (!last || last->colour != c.color) {
+                last = runsOf(c.color, image.height());
+                if (!last) {
+                    asNoted = false;
+                    break;
+                }
+            }
+            last->add(int16_t(x0), int16_t(y), uint16_t(x1 - x0 + 1), c.y, stamp_);
         }
         if (!asNoted) {
             const QRect pixels = rect.translated(origin) & part;
@@ -98,76 +424,19 @@ public:
         }
         // One request per colour, in the order the colours were first drawn,
         // unless a later colour overlaps an earlier one: then in drawing order.
-        const uint32_t mask = t.depth >= 32 ? 0xFFFFFFFFu : (1u << t.depth) - 1;
-        const size_t perRequest = (maxRequestBytes_ - 64) / sizeof(xcb_rectangle_t);
-        auto fill = [&](uint32_t colour, const xcb_rectangle_t* rects, size_t n) {
-            const uint32_t pixel = colour & mask;
-            if (pixel != foreground_[t.gc]) {
-                xcb_change_gc(c_, t.gc, XCB_GC_FOREGROUND, &pixel);
-                foreground_[t.gc] = pixel;
-            }
-            for (size_t i = 0; i < n; i += perRequest)
-                xcb_poly_fill_rectangle(c_, w, t.gc, uint32_t(std::min(perRequest, n - i)), rects + i);
-        };
         if (!overlapping_) {
-            for (const Runs& r : runs_)
-                if (!r.rects.empty())
-                    fill(r.colour, r.rects.data(), r.rects.size());
+            for (size_t k = 0; k < used_; ++k)
+                fill(w, t, runs_[k].colour, runs_[k].rects.data(), runs_[k].rects.size());
             return;
         }
-        for (const PixelSpan& c : drawn) {
-            const int y = c.y + origin.y(), left = std::max(c.left + origin.x(), part.left()),
-                      right = std::min(c.right + origin.x(), part.right());
-            if (y >= part.top() && y <= part.bottom() && left <= right) {
-                const xcb_rectangle_t r{int16_t(left), int16_t(y), uint16_t(right - left + 1), 1};
-                fill(c.color, &r, 1);
+        for (const PixelSpan& c : spans) {
+            const int y = c.y + origin.y(), x0 = std::max(c.left + origin.x(), left),
+                      x1 = std::min(c.right + origin.x(), right);
+            if (y >= top && y <= bottom && x0 <= x1) {
+                const xcb_rectangle_t r{int16_t(x0), int16_t(y), uint16_t(x1 - x0 + 1), 1};
+                fill(w, t, c.color, &r, 1);
             }
         }
-    }
-
-    void flush() { xcb_flush(c_); }
-
-private:
-    // The rectangles of one colour; a run right below the last one, at the
-    // same place and of the same length, lengthens it.
-    struct Runs {
-        uint32_t colour;
-        std::vector<xcb_rectangle_t> rects;
-    };
-    static constexpr size_t maxColours = 16;
-
-    // False when there are too many colours to keep apart.
-    bool addRun(uint32_t colour, int16_t x, int16_t y, uint16_t length)
-    {
-        Runs* r = lastColour_;
-        if (!r || r->colour != colour) {
-            auto same = std::find_if(runs_.begin(), runs_.end(),
-                                     [colour](const Runs& c) { return c.colour == colour && !c.rects.empty(); });
-            if (same != runs_.end()) {
-                overlapping_ = true; // a colour drawn again after another: keep the order
-                r = &*same;
-            } else {
-                auto free = std::find_if(runs_.begin(), runs_.end(), [](const Runs& c) { return c.rects.empty(); });
-                if (free == runs_.end()) {
-                    if (runs_.size() == maxColours)
-                        return false;
-                    runs_.push_back({colour, {}});
-                    free = runs_.end() - 1;
-                }
-                free->colour = colour;
-                r = &*free;
-            }
-            lastColour_ = r;
-        }
-        if (!r->rects.empty()) {
-            xcb_rectangle_t& last = r->rects.back();
-            if (last.x == x && last.width == length && last.y + last.height == y) {
-                ++last.height;
-                return true;
-            }
-        }
-        r->rects.push_back({x, y, length, 1});
-        return true;
     }
 
     // The pixels of source as they are, in requests the server takes.
@@ -175,15 +444,112 @@ private:
     {
         const size_t rowBytes = size_t(source.width()) * 4;
         const int rowsPerRequest = int(std::max<size_t>(1, (maxRequestBytes_ - 64) / rowBytes));
+        const xcb_gcontext_t gc = contextFor(w, t.depth);
         for (int y = source.top(); y <= source.bottom(); y += rowsPerRequest) {
             const int rows = std::min(rowsPerRequest, source.bottom() + 1 - y);
-            pixels_.resize(rowBytes * rows);
+            rows_.resize(size_t(rows));
             for (int r = 0; r < rows; ++r)
-                std::memcpy(pixels_.data() + r * rowBytes, image.constScanLine(y + r) + source.x() * 4, rowBytes);
+                rows_[size_t(r)] = image.constScanLine(y + r) + source.x() * 4;
+            if (wire_) {
+                wire_->out().putImage(w, gc, uint16_t(source.width()), uint16_t(rows), int16_t(at.x()),
+                                      int16_t(at.y() + (y - source.top())), t.depth, rows_.data());
+                continue;
+            }
+            pixels_.resize(rowBytes * size_t(rows));
+            for (int r = 0; r < rows; ++r)
+                std::memcpy(pixels_.data() + size_t(r) * rowBytes, rows_[size_t(r)], rowBytes);
             // xcb has copied or written the data when this returns.
-            xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, t.gc, uint16_t(source.width()), uint16_t(rows),
+            xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, gc, uint16_t(source.width()), uint16_t(rows),
                           int16_t(at.x()), int16_t(at.y() + (y - source.top())), 0, t.depth,
-                          uint32_t(rowBytes * rows), pixels_.data());
+                          uint32_t(rowBytes * size_t(rows)), pixels_.data());
+        }
+    }
+
+    // Sends what the push made, at once, in one write on our own
+    // connection; false when it is broken.
+    bool flush()
+    {
+        if (!wire_) {
+            xcb_flush(c_);
+            return true;
+        }
+        return wire_->out().empty() || wire_->send();
+    }
+
+private:
+    // The rectangles of one colour in one push.
+    struct Runs {
+        uint32_t colour;
+        std::vector<xcb_rectangle_t> rects;
+        std::vector<uint32_t> stamp, inRow; // per image row: this push's last rectangle there
+
+        void add(int16_t x, int16_t y, uint16_t length, int row, uint32_t now)
+        {
+            if (stamp[size_t(row)] == now) {
+                xcb_rectangle_t& q = rects[inRow[size_t(row)]];
+                if (q.height == 1 && q.y == y) {
+                    if (q.x + q.width == x) {
+                        q.width = uint16_t(q.width + length);
+                        return;
+                    }
+                    if (x + length == q.x) {
+                        q.x = x;
+                        q.width = uint16_t(q.width + length);
+                        return;
+                    }
+                }
+            }
+            if (!rects.empty()) {
+                xcb_rectangle_t& q = rects.back();
+                if (q.x == x && q.width == length && q.y + q.height == y) {
+                    ++q.height;
+                    stamp[size_t(row)] = now;
+                    inRow[size_t(row)] = uint32_t(rects.size() - 1);
+                    return;
+                }
+            }
+            stamp[size_t(row)] = now;
+            inRow[size_t(row)] = uint32_t(rects.size());
+            rects.push_back({x, y, length, 1});
+        }
+    };
+    static constexpr size_t maxColours = 16;
+
+    // The runs of colour in this push; null when there are too many colours.
+    Runs* runsOf(uint32_t colour, int rows)
+    {
+        for (size_t k = 0; k < used_; ++k)
+            if (runs_[k].colour == colour) {
+                overlapping_ = true; // a colour drawn again after another: keep the order
+                return &runs_[k];
+            }
+        if (used_ == maxColours)
+            return nullptr;
+        if (used_ == runs_.size())
+            runs_.emplace_back();
+        Runs& r = runs_[used_++];
+        r.colour = colour;
+        if (r.stamp.size() < size_t(rows)) {
+            r.stamp.assign(size_t(rows), 0);
+            r.inRow.resize(size_t(rows));
+        }
+        return &r;
+    }
+
+    // Fills the rectangles in colour with a graphics context of that
+    // foreground: one each for the last few colours, so that an animation
+    // changes none.
+    void fill(xcb_window_t w, const Target& t, uint32_t colour, const xcb_rectangle_t* rects, size_t n)
+    {
+        const uint32_t pixel = colour & (t.depth >= 32 ? 0xFFFFFFFFu : (1u << t.depth) - 1);
+        const xcb_gcontext_t gc = contextFor(w, t.depth, pixel);
+        const size_t perRequest = (maxRequestBytes_ - 64) / sizeof(xcb_rectangle_t);
+        for (size_t i = 0; i < n; i += perRequest) {
+            const size_t k = std::min(perRequest, n - i);
+            if (wire_)
+                wire_->out().fillRectangles(w, gc, rects + i, k);
+            else
+                xcb_poly_fill_rectangle(c_, w, gc, uint32_t(k), rects + i);
         }
     }
 
@@ -200,53 +566,150 @@ private:
         return false;
     }
 
-    // One graphics context per depth serves every window of that depth.
+    // Graphics contexts serve every window of their depth: the first for
+    // images, then one per foreground pixel for the last few colours.
     xcb_gcontext_t contextFor(xcb_window_t w, uint8_t depth)
     {
-        xcb_gcontext_t& gc = contexts_[depth];
-        if (!gc) {
-            gc = xcb_generate_id(c_);
-            const uint32_t noExposures = 0;
-            xcb_create_gc(c_, gc, w, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
-            foreground_[gc] = 0; // the protocol's default
+        Contexts& all = contextsOf(depth);
+        if (!all.plain)
+            all.plain = create(w, 0);
+        return all.plain;
+    }
+
+    xcb_gcontext_t contextFor(xcb_window_t w, uint8_t depth, uint32_t pixel)
+    {
+        Contexts& all = contextsOf(depth);
+        ++all.clock;
+        Contexts::Coloured* oldest = &all.coloured[0];
+        for (Contexts::Coloured& c : all.coloured) {
+            if (c.gc && c.pixel == pixel) {
+                c.used = all.clock;
+                return c.gc;
+            }
+            if (c.used < oldest->used)
+                oldest = &c;
         }
+        oldest->used = all.clock;
+        oldest->pixel = pixel;
+        if (!oldest->gc && (oldest->gc = create(w, pixel)))
+            return oldest->gc;
+        if (!oldest->gc) { // no id left: the one for images, coloured anew each time
+            oldest->pixel = ~pixel;
+            oldest->used = 0;
+            const xcb_gcontext_t gc = contextFor(w, depth);
+            changeForeground(gc, pixel);
+            return gc;
+        }
+        changeForeground(oldest->gc, pixel);
+        return oldest->gc;
+    }
+
+    void changeForeground(xcb_gcontext_t gc, uint32_t pixel)
+    {
+        if (wire_)
+            wire_->out().changeForeground(gc, pixel);
+        else
+            xcb_change_gc(c_, gc, XCB_GC_FOREGROUND, &pixel);
+    }
+
+    xcb_gcontext_t create(xcb_window_t w, uint32_t pixel)
+    {
+        if (wire_) {
+            const xcb_gcontext_t gc = wire_->newId();
+            if (gc)
+                wire_->out().createContext(gc, w, pixel);
+            return gc;
+        }
+        const xcb_gcontext_t gc = xcb_generate_id(c_);
+        const uint32_t values[] = {pixel, 0}; // foreground; no graphics exposures
+        xcb_create_gc(c_, gc, w, XCB_GC_FOREGROUND | XCB_GC_GRAPHICS_EXPOSURES, values);
         return gc;
     }
 
-    xcb_connection_t* c_;
+    struct Contexts {
+        xcb_gcontext_t plain = 0;
+        struct Coloured {
+            xcb_gcontext_t gc = 0;
+            uint32_t pixel = 0;
+            uint64_t used = 0;
+        } coloured[8];
+        uint64_t clock = 0;
+    };
+
+    Contexts& contextsOf(uint8_t depth)
+    {
+        if (!lastContexts_ || depth != lastDepth_) {
+            lastDepth_ = depth;
+            lastContexts_ = &contexts_[depth]; // map nodes stay put
+        }
+        return *lastContexts_;
+    }
+
+    xcb_connection_t* c_;       // Qt's
+    std::unique_ptr<Wire> wire_; // ours, where it could be had
     bool sameByteOrder_ = false;
     std::vector<uint8_t> depths32_;
     size_t maxRequestBytes_ = 0;
     std::map<xcb_window_t, Target> targets_;
-    std::map<uint8_t, xcb_gcontext_t> contexts_;
-    std::map<xcb_gcontext_t, uint32_t> foreground_;
-    std::vector<Runs> runs_; // reserved once: lastColour_ points into it
-    Runs* lastColour_ = nullptr;
+    xcb_window_t lastWindow_ = 0;
+    Target lastTarget_;
+    std::map<uint8_t, Contexts> contexts_;
+    uint8_t lastDepth_ = 0;
+    Contexts* lastContexts_ = nullptr;
+    std::vector<Runs> runs_; // runs_[0 .. used_) serve this push
+    size_t used_ = 0;
+    uint32_t stamp_ = 0;
     bool overlapping_ = false;
+    std::vector<const uint8_t*> rows_;
     std::vector<uint8_t> pixels_;
+    std::map<xcb_window_t, std::chrono::steady_clock::time_point> wholeAt_; // without our own connection
 };
 
 } // namespace
 
-bool pushToX11(const X11Target& target, const QImage& image, const QRect& changed,
-               const std::vector<PixelSpan>& drawn)
+QRegion takeX11Losses(X11Target& target)
 {
     X11Link* link = X11Link::current();
-    if (!link)
+    if (!link || link->broken())
+        return {};
+    const xcb_window_t window = xcb_window_t(target.window);
+    if (!link->target(window).depth)
+        return {};
+    QRegion lost;
+    if (link->lostSince(window, target.lossesSeen, lost))
+        lost = target.visible;
+    return lost & target.visible;
+}
+
+bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans)
+{
+    X11Link* link = X11Link::current();
+    if (!link || link->broken())
         return false;
     const xcb_window_t window = xcb_window_t(target.window);
     const X11Link::Target t = link->target(window);
-    if (!t.gc)
+    if (!t.depth)
         return false;
-    const QRect rect = changed & image.rect();
-    const QRect reach = (drawn.empty() ? rect : image.rect()).translated(target.origin);
-    for (const QRect& visible : target.visible) {
-        const QRect part = visible & reach;
-        if (!part.isEmpty())
-            link->put(window, t, image, drawn, rect, part, target.origin);
+    if (target.afterQt) {
+        link->afterQt();
+        target.afterQt = false;
     }
-    link->flush();
-    return true;
+    const QRect picture = image.rect().translated(target.origin);
+    // First what the window lost, as the image holds it now.
+    QRegion lost;
+    if (link->lostSince(window, target.lossesSeen, lost))
+        lost = target.visible;
+    if (!lost.isEmpty())
+        for (const QRect& r : (lost & target.visible) & picture)
+            link->putPixels(window, t, image, r.translated(-target.origin), r.topLeft());
+    const QRect rect = changed & image.rect();
+    if (!rect.isEmpty())
+        for (const QRect& visible : target.visible) {
+            const QRect part = visible & rect.translated(target.origin);
+            if (!part.isEmpty())
+                link->put(window, t, image, spans, rect, part, target.origin);
+        }
+    return link->flush();
 }
 
 } // namespace rt

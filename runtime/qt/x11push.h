@@ -1,15 +1,28 @@
 #pragma once
 // Pushing a figure's pixels straight to an X11 window, flushed at once.
 //
-// The contract, for every caller: each stretch of one colour that a figure
-// set (the spans the rasteriser noted, in drawing order) goes to the window
-// as a filled rectangle, a few bytes instead of four a pixel; without spans,
-// the changed rectangle goes as the image holds it. Only what lies inside
-// the visible region is sent. There is no round trip to the X server, no
-// widget repaint and no event processing, so an animation shows every
-// figure when its drawing call returns. A figure goes whole, not only its
-// changed pixels, so it also redraws what a window that covered it took
-// away. Internal to the run time; the canvas chooses it.
+// The contract, for every caller: each stretch of pixels that a figure
+// changed (the spans the rasteriser noted, in drawing order) goes to the
+// window as a filled rectangle, a few bytes instead of four a pixel;
+// without spans, the changed rectangle goes as the image holds it. Only
+// what lies inside the visible region is sent. A push is one write to the
+// X server, made before it returns, with no round trip, no widget repaint
+// and no event processing, so an animation shows every figure when its
+// drawing call returns. The requests go on a connection of the run time's
+// own, straight to its socket; what Qt sent to the window on its own
+// connection before is made to arrive first, by one round trip there when
+// the event loop ran since the last push (afterQt).
+//
+// What the window lost meanwhile is repaired by the same push: the X
+// server reports every part of the window that another window uncovered
+// (Expose events, read on that connection by a thread of its own, since Qt
+// takes no events while a handler runs), and the next push to the window
+// sends those parts as the image holds them, before the figure. The first
+// push to a window sends its whole visible part so. On a composited
+// desktop the server keeps covered windows whole and reports nothing.
+// Where no connection of our own can be had, the requests go on Qt's
+// connection and the whole visible part goes again at most ten times a
+// second. Internal to the run time; the canvas chooses it.
 #include "raster.h"
 
 #include <QImage>
@@ -23,13 +36,25 @@ struct X11Target {
     unsigned long window = 0; // the native window the image is shown in
     QPoint origin;            // where the image's pixel (0, 0) lies in it, in device pixels
     QRegion visible;          // the part of the window the image may cover, in device pixels
+    // How far the pushes to this target have taken in the window's losses;
+    // kept by pushToX11, 0 before the first push.
+    uint64_t lossesSeen = 0;
+    // Qt may have drawn on the window since the last push (the event loop
+    // ran): what it sent reaches the server before this push.
+    bool afterQt = true;
 };
 
-// Sends the figure drawn into image (changed: the pixels whose value
-// changed; drawn: its spans) to the target and flushes. False, with nothing
-// sent, where this cannot be done exactly: the application is not on X11,
-// or the window's pixels are not 32-bit RGB as the image's are.
-bool pushToX11(const X11Target& target, const QImage& image, const QRect& changed,
-               const std::vector<PixelSpan>& drawn);
+// Sends what changed in image since the last push (changed: the pixels
+// whose value changed; spans: those pixels as the rasteriser noted them)
+// and what the window lost since, to the target, and flushes. False, with
+// nothing sent, where this cannot be done exactly: the application is not
+// on X11, or the window's pixels are not 32-bit RGB as the image's are.
+bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans);
+
+// What the window lost since the target's last push (at the first push, all
+// of its visible part), in window coordinates, taken from the pushes: for a
+// caller that repairs it with other pixels than the image's. Empty where
+// pushToX11 would send nothing.
+QRegion takeX11Losses(X11Target& target);
 
 } // namespace rt

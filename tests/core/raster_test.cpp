@@ -4,8 +4,9 @@
 // and on whatever it is drawn over (paper, or ink that is partly there
 // already). Rows of 7, 8, 9 and 16 pixels are scanned both eight pixels at
 // a time and one by one. The dirty rectangle holds exactly the pixels that
-// changed; the noted spans are the figure's pixels, changed or not, and
-// replayed in order they repaint what the figures drew.
+// changed; the noted spans hold every pixel that changed and no pixel
+// outside the figure, and replayed in order they repaint what the figures
+// drew.
 #include "pixelrow.h"
 #include "raster.h"
 
@@ -265,10 +266,10 @@ TEST_P(FigureTable, CoversItsPixelsWhereverItLiesAndReportsWhatChanged)
             Buffer buf(W, H);
             buf.paint(back.at);
             std::vector<PixelSpan> spans;
-            buf.raster().noteSpansIn(&spans);
+            buf.raster().noteChangesIn(&spans);
             draw(buf.raster(), f, ink);
 
-            std::vector<bool> want(W * H), noted(W * H);
+            std::vector<bool> want(W * H), noted(W * H), differs(W * H);
             PixelRect changed; // the pixels whose value changed, and only those
             int wrong = 0, covered = 0, onBorder = 0;
             for (int y = 0; y < H; ++y)
@@ -278,8 +279,10 @@ TEST_P(FigureTable, CoversItsPixelsWhereverItLiesAndReportsWhatChanged)
                     covered += in;
                     onBorder += in && (x == 0 || y == 0 || x == W - 1 || y == H - 1);
                     wrong += buf.at(x, y) != (in ? ink : back.at(x, y));
-                    if (in && back.at(x, y) != ink)
+                    if (in && back.at(x, y) != ink) {
                         changed.include(x, x, y);
+                        differs[size_t(y) * W + x] = true;
+                    }
                 }
             EXPECT_EQ(wrong, 0) << picture(buf, W, H, want);
             EXPECT_TRUE(buf.guardIntact()) << "a pixel outside the buffer was written";
@@ -301,16 +304,22 @@ TEST_P(FigureTable, CoversItsPixelsWhereverItLiesAndReportsWhatChanged)
             }
             EXPECT_TRUE(spansInside);
             EXPECT_TRUE(spansInk);
-            EXPECT_EQ(noted, want) << "the spans are the figure's pixels, changed or not";
+            int unnoted = 0, beyond = 0;
+            for (size_t i = 0; i < want.size(); ++i) {
+                unnoted += differs[i] && !noted[i];
+                beyond += noted[i] && !want[i];
+            }
+            EXPECT_EQ(unnoted, 0) << "every changed pixel is in a noted span";
+            EXPECT_EQ(beyond, 0) << "no noted span reaches past the figure";
 
-            // Drawn again, the figure changes nothing and notes the same spans.
+            // Drawn again, the figure changes nothing and notes nothing.
             const std::vector<uint32_t> once = buf.pixels();
             std::vector<PixelSpan> again;
-            buf.raster().noteSpansIn(&again);
+            buf.raster().noteChangesIn(&again);
             draw(buf.raster(), f, ink);
             EXPECT_EQ(buf.pixels(), once);
             EXPECT_TRUE(buf.raster().takeDirty().empty());
-            EXPECT_EQ(asTuples(again), asTuples(spans));
+            EXPECT_TRUE(again.empty());
         }
 }
 
@@ -400,7 +409,7 @@ TEST(RowScanning, FillingFindsTheFewPixelsThatChangeAtAnyPlaceInTheRow)
                 for (int h : holes)
                     buf.at(start + h, 1) = paper;
                 std::vector<PixelSpan> spans;
-                buf.raster().noteSpansIn(&spans);
+                buf.raster().noteChangesIn(&spans);
                 buf.raster().fillRect(start, 1, start + n - 1, 1, ink);
 
                 for (int y = 0; y < 3; ++y)
@@ -409,7 +418,10 @@ TEST(RowScanning, FillingFindsTheFewPixelsThatChangeAtAnyPlaceInTheRow)
                 const Rect dirty = holes.empty() ? Rect{0, 0, -1, -1}
                                                  : Rect{start + holes.front(), 1, start + holes.back(), 1};
                 EXPECT_EQ(asTuple(buf.raster().takeDirty()), dirty);
-                EXPECT_EQ(asTuples(spans), (std::vector<Span>{{1, start, start + n - 1, ink}}));
+                // From the first hole to the last: what changed.
+                const std::vector<Span> changedSpans =
+                    holes.empty() ? std::vector<Span>{} : std::vector<Span>{{1, start + holes.front(), start + holes.back(), ink}};
+                EXPECT_EQ(asTuples(spans), changedSpans);
                 EXPECT_TRUE(buf.guardIntact());
             }
         }
@@ -459,7 +471,7 @@ TEST(NotedSpans, ReplayedInOrderTheyRepaintWhatTheFiguresDrew)
     const std::vector<uint32_t> before = buf.pixels();
     std::vector<PixelSpan> spans;
     Raster& r = buf.raster();
-    r.noteSpansIn(&spans);
+    r.noteChangesIn(&spans);
     r.fillDisk(12, 12, 8, 0xFF0000FF);
     r.fillRect(6, 6, 30, 9, ink);
     r.fillRing(20.5, 14.5, 3, 9, 0xFF00FF00);
@@ -467,8 +479,10 @@ TEST(NotedSpans, ReplayedInOrderTheyRepaintWhatTheFiguresDrew)
     r.fillCapsule(30.5, 3.5, 45.5, 20.5, 2.5, paper);
     r.strokeRect(-3, 20, 14, 40, 3, 0xFF0000FF);
     const std::vector<uint32_t> after = buf.pixels();
-    r.fillDisk(6, 15, 1.5, 0xFF0000FF); // inside the first disk: changes nothing, noted all the same
+    const size_t notedSoFar = spans.size();
+    r.fillDisk(6, 15, 1.5, 0xFF0000FF); // inside the first disk: changes nothing, notes nothing
     EXPECT_EQ(buf.pixels(), after);
+    EXPECT_EQ(spans.size(), notedSoFar);
 
     std::vector<uint32_t> replayed = before;
     for (const PixelSpan& s : spans)
@@ -487,7 +501,7 @@ TEST(NotedSpans, ReplayedInOrderTheyRepaintWhatTheFiguresDrew)
 
     // Without a log, nothing is noted.
     const size_t noted = spans.size();
-    r.noteSpansIn(nullptr);
+    r.noteChangesIn(nullptr);
     r.fillRect(0, 0, 39, 27, paper);
     EXPECT_EQ(buf.pixels(), std::vector<uint32_t>(size_t(W) * H, paper));
     EXPECT_EQ(r.pixel(3, 4), paper);
@@ -585,7 +599,7 @@ TEST(FarCoordinates, FiguresReachingFarBeyondTheBufferAreClippedToIt)
         Buffer buf(W, H);
         std::vector<PixelSpan> spans;
         Raster& r = buf.raster();
-        r.noteSpansIn(&spans);
+        r.noteChangesIn(&spans);
         r.fillDisk(bad, 10, 5, ink);
         r.fillDisk(10, 10, nan, ink);
         r.fillRing(10, bad, 2, 5, ink);

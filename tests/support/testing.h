@@ -51,8 +51,8 @@ private:
 };
 
 // The surface's picture, in device pixels.
-inline const QImage& picture(const Surface& s) { return s.canvas().image(); }
-inline QRgb pixel(const Surface& s, int x, int y) { return s.canvas().image().pixel(x, y) | 0xFF000000u; }
+inline const QImage& picture(const Surface& s) { return s.canvas().constImage(); }
+inline QRgb pixel(const Surface& s, int x, int y) { return s.canvas().constImage().pixel(x, y) | 0xFF000000u; }
 inline QRgb rgb(Color c) { return c.isSystem() ? 0 : (0xFF000000u | c.red() << 16 | c.green() << 8 | c.blue()); }
 
 // Lets deferred deletions of closed forms happen, as the event loop would.

@@ -1,0 +1,229 @@
+// On a real X display (run under Xvfb by on_xvfb.py, at device pixel ratios
+// 1 and 2, and on Qt's connection alone): after every figure, before any event is taken, the window shows
+// the picture exactly, although only the changed pixels are sent; also once
+// Qt has painted the window meanwhile; and a part of the picture that
+// another window covered while figures were drawn is repaired once it is
+// uncovered, by the figures that follow, without Qt's repaint.
+#include "fixture.h"
+#include "formwindow.h"
+#include "rt.h"
+
+#include <QGuiApplication>
+#include <QWindow>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <xcb/xcb.h>
+
+// Xlib's name of the display Qt opened; Xlib's header stays out, its
+// macros clash with Qt's names.
+extern "C" char* XDisplayString(struct _XDisplay*);
+
+using namespace rt;
+
+namespace {
+
+class Sheet : public Form {
+public:
+    Sheet() : Form(this, layout) {}
+    PictureBox& pic = picture("pic");
+
+private:
+    static const Layout<Sheet> layout;
+};
+
+const Layout<Sheet> Sheet::layout = {
+    {"Sheet", kind::form, "Sheet", 600, 600, 3600, 3600},
+    {"pic", kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = Blue, .fillStyle = FillStyle::Solid}},
+};
+
+// The window's pixels, read on a connection of the test's own to the
+// display Qt opened.
+class Screen {
+public:
+    Screen() : c_(xcb_connect(displayName(), nullptr)) {}
+    ~Screen() { xcb_disconnect(c_); }
+    bool ok() const { return !xcb_connection_has_error(c_); }
+    xcb_connection_t* connection() const { return c_; }
+
+    // 0x00RRGGBB pixels of w × h at (x, y) in the window, row by row.
+    std::vector<uint32_t> read(xcb_window_t window, int x, int y, int w, int h) const
+    {
+        std::vector<uint32_t> out;
+        xcb_get_image_reply_t* r = xcb_get_image_reply(
+            c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), uint16_t(w),
+                              uint16_t(h), ~0u),
+            nullptr);
+        if (r && xcb_get_image_data_length(r) == w * h * 4) {
+            const auto* p = reinterpret_cast<const uint32_t*>(xcb_get_image_data(r));
+            for (int i = 0; i < w * h; ++i)
+                out.push_back(p[i] & 0xFFFFFF);
+        }
+        std::free(r);
+        return out;
+    }
+
+private:
+    static const char* displayName()
+    {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        return x11 && x11->display() ? XDisplayString(x11->display()) : nullptr;
+    }
+    xcb_connection_t* c_;
+};
+
+class X11PushTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb)";
+        ASSERT_TRUE(screen.ok());
+        Sheet& f = form<Sheet>();
+        f.Show();
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!(f.window().windowHandle() && f.window().windowHandle()->isExposed())
+               && std::chrono::steady_clock::now() < deadline)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        pic().Scale({-10, 10}, {10, -10});
+    }
+    PictureBox& pic() { return form<Sheet>().pic; }
+    Canvas& canvas() { return pic().canvas(); }
+    xcb_window_t window() { return xcb_window_t(canvas().window()->winId()); }
+    QPoint origin() { return canvas().mapTo(canvas().window(), QPoint(0, 0)) * int(canvas().ratio()); }
+
+    // The pixels of the picture as the window shows them.
+    std::vector<uint32_t> shown()
+    {
+        const QImage& img = rt::testing::picture(pic());
+        return screen.read(window(), origin().x(), origin().y(), img.width(), img.height());
+    }
+    std::vector<uint32_t> expected()
+    {
+        const QImage& img = rt::testing::picture(pic());
+        std::vector<uint32_t> out;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x)
+                out.push_back(img.pixel(x, y) & 0xFFFFFF);
+        return out;
+    }
+    // Whether the window shows the picture. Our requests and the test's
+    // reading travel on two connections, which the server may take in
+    // either order: a few reads are allowed for it to catch up, no more.
+    ::testing::AssertionResult showsThePicture()
+    {
+        const std::vector<uint32_t> want = expected();
+        size_t wrong = 0;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            const std::vector<uint32_t> got = shown();
+            if (got == want)
+                return ::testing::AssertionSuccess();
+            wrong = 0;
+            for (size_t i = 0; i < want.size() && i < got.size(); ++i)
+                wrong += got[i] != want[i];
+        }
+        return ::testing::AssertionFailure() << wrong << " of " << want.size() << " pixels differ";
+    }
+
+    Screen screen;
+};
+
+// Figures of every kind, many drawn again as before (what the run time
+// skips), some erased in another colour, some half outside the picture.
+void drawFigure(PictureBox& p, int n)
+{
+    const double a = n * 0.37;
+    switch (n % 9) {
+    case 0: p.Circle({0, 0}, 8, Yellow); break; // the same every time
+    case 1:
+        p.setFillColor(Yellow);
+        p.Circle({0, 0}, 2, Yellow);
+        break;
+    case 2:
+        p.setFillColor(Cyan);
+        p.Circle({float(8 * std::sin(a)), float(8 * std::cos(a))}, 1, Cyan);
+        break;
+    case 3:
+        p.setFillColor(Blue);
+        p.Circle({float(8 * std::sin(a - 0.37)), float(8 * std::cos(a - 0.37))}, 1, Blue);
+        break;
+    case 4: p.Line({-11, float(n % 7 - 3)}, {11, float(3 - n % 5)}, Red); break;
+    case 5: p.Line({-3, -3}, {float(n % 4), float(n % 3)}, Green, BoxFilled); break;
+    case 6: p.Line({-9, 9}, {9, -9}, White, Box); break;
+    case 7:
+        p.setDrawWidth(1 + n % 3);
+        p.PSet({float(n % 19 - 9), float(n % 13 - 6)}, Magenta);
+        p.setDrawWidth(1);
+        break;
+    case 8: p.setFillColor(Blue); break; // draws nothing
+    }
+}
+
+} // namespace
+
+TEST_F(X11PushTest, AfterEveryFigureTheWindowShowsThePicture)
+{
+    for (int n = 0; n < 400; ++n) {
+        drawFigure(pic(), n);
+        ASSERT_TRUE(showsThePicture()) << "after figure " << n;
+        if (n % 97 == 96) {
+            // The event loop runs: Qt paints the window from the picture on
+            // its own connection, and the figures after it must come after.
+            QCoreApplication::processEvents();
+            drawFigure(pic(), n);
+            ASSERT_TRUE(showsThePicture()) << "after figure " << n << ", drawn again after Qt painted";
+        }
+    }
+    // Text and an emptied picture go as the picture's pixels.
+    pic().PSet({-5, 5});
+    pic().Print(Variant(int16_t(12345)));
+    EXPECT_TRUE(showsThePicture()) << "after Print";
+    pic().Cls();
+    EXPECT_TRUE(showsThePicture()) << "after Cls";
+}
+
+TEST_F(X11PushTest, WhatAnotherWindowCoveredIsRepairedOnceItIsUncovered)
+{
+    for (int n = 0; n < 9; ++n)
+        drawFigure(pic(), n);
+    ASSERT_TRUE(showsThePicture());
+
+    // A window of another client over the middle of the picture.
+    xcb_connection_t* c = screen.connection();
+    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+        c, xcb_translate_coordinates(c, window(), xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                                     int16_t(origin().x()), int16_t(origin().y())),
+        nullptr);
+    ASSERT_TRUE(at);
+    const QSize size = rt::testing::picture(pic()).size();
+    const xcb_window_t cover = xcb_generate_id(c);
+    const uint32_t values[] = {0x00FF00FF, 1}; // background, override redirect
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
+                      int16_t(at->dst_x + size.width() / 4), int16_t(at->dst_y + size.height() / 4),
+                      uint16_t(size.width() / 2), uint16_t(size.height() / 2), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+    std::free(at);
+    xcb_map_window(c, cover);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    // Figures drawn meanwhile change pixels under the cover, which the
+    // window cannot show then.
+    for (int n = 9; n < 60; ++n)
+        drawFigure(pic(), n);
+    xcb_destroy_window(c, cover);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+
+    // No event is taken: Qt repaints nothing. The figures that follow, one
+    // point each, far from the middle, repair what was covered as soon as
+    // the server has reported it.
+    bool repaired = false;
+    for (int n = 0; n < 200 && !repaired; ++n) {
+        pic().PSet({-9.5f, -9.5f}, n % 2 ? White : Red);
+        repaired = showsThePicture();
+    }
+    EXPECT_TRUE(repaired);
+}
