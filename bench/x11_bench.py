@@ -52,14 +52,16 @@ def cpu_ns(pid):
     return total
 
 
-def io(pid):
-    """(bytes written, write calls) of a process so far: what it sent the X server."""
+def received(pid):
+    """(bytes read, read calls) of the X server so far: what its clients sent
+    it. A client's own counters miss what it sends with send(2), as the run
+    time does; the server reads every client alike."""
     v = {}
     with open("/proc/%d/io" % pid) as f:
         for line in f:
             k, _, n = line.partition(":")
             v[k] = int(n)
-    return v["wchar"], v["syscw"]
+    return v["rchar"], v["syscr"]
 
 
 def rss_kib(pid):
@@ -107,12 +109,12 @@ class Clickable:
             y = self.scale * (twips(self.button[1]) + twips(self.button[3]) // 2)
             s.xdotool("mousemove", "--window", self.wid, x, y)
         s.idle(self.proc, quiet=0.2)
-        cpu_before, io_before, own_before = cpu_ns(s.xvfb.pid), io(self.proc.pid), cpu_ns(self.proc.pid)
+        cpu_before, io_before, own_before = cpu_ns(s.xvfb.pid), received(s.xvfb.pid), cpu_ns(self.proc.pid)
         since = time.perf_counter()
         s.xdotool("click", "1")
         ends = until_quiet([self.proc.pid, s.xvfb.pid], since)
         seconds = max(ends.values())
-        written, calls = [a - b for a, b in zip(io(self.proc.pid), io_before)]
+        written, calls = [a - b for a, b in zip(received(s.xvfb.pid), io_before)]
         # The server's time until the run's end, not the quiet wait after it.
         self.runs.append(seconds)
         self.server.append((cpu_ns(s.xvfb.pid) - cpu_before) / 1e9)
@@ -198,7 +200,7 @@ def orrery_bench(args):
             print("    its own processor time: %.3f s a run (%s), %.1f us a step; xlib's %.3f s (%s)"
                   % (median(ours.client), spread(ours.client), median(ours.client) / STEPS * 1e6,
                      median(ref.client), spread(ref.client)))
-            print("    sent a step: %.0f bytes in %.2f writes; xlib %.0f bytes in %.2f writes"
+            print("    the X server received a step: %.0f bytes in %.2f reads; from xlib %.0f bytes in %.2f reads"
                   % (median(ours.bytes), median(ours.writes), median(ref.bytes), median(ref.writes)))
             print("    memory: %d KiB at start, %d KiB after the first run, %d KiB after the last; start-up %.0f ms"
                   % (ours.rss_start, ours.rss[0], ours.rss[-1], 1000 * ours.startup))

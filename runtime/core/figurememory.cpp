@@ -1,5 +1,6 @@
 #include "figurememory.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace rt {
@@ -15,7 +16,7 @@ void FigureMemory::forget()
         e.drawnAt = 0;
 }
 
-const std::vector<FigureMemory::Stretch>* FigureMemory::begin(const Key& key, int width, int height)
+const FigureMemory::Recorded* FigureMemory::begin(const Key& key, int width, int height)
 {
     if (width != width_ || height != height_ || seq_ == UINT32_MAX) { // another picture, or four billion figures
         forget();
@@ -24,8 +25,11 @@ const std::vector<FigureMemory::Stretch>* FigureMemory::begin(const Key& key, in
         rows_.assign(size_t(height), Row{});
         newest_.assign(size_t(height), 0);
         seq_ = 0;
+        logged_ = 0;
     }
     ++seq_;
+    colour_ = key.color;
+    colours_[seq_ % kColours] = key.color;
     for (Entry& e : entries_)
         if (e.drawnAt && e.key.sameShape(key)) {
             // In another colour every pixel may differ: all of it is redrawn,
@@ -33,7 +37,7 @@ const std::vector<FigureMemory::Stretch>* FigureMemory::begin(const Key& key, in
             since_ = e.key.color == key.color ? e.drawnAt : 0;
             e.key.color = key.color;
             replaying_ = &e;
-            return &e.stretches;
+            return &e.recorded;
         }
     key_ = key;
     scratch_.clear();
@@ -63,7 +67,51 @@ void FigureMemory::end()
     victim->key = key_;
     victim->drawnAt = seq_;
     victim->replays = 0;
-    victim->stretches.swap(scratch_); // both keep their capacity: no allocation once warm
+    Recorded& r = victim->recorded;
+    r.stretches.swap(scratch_); // both keep their capacity: no allocation once warm
+    index(r);
+}
+
+void FigureMemory::index(Recorded& r)
+{
+    const std::vector<Stretch>& s = r.stretches;
+    r.indexed = !s.empty() && std::is_sorted(s.begin(), s.end(), [](const Stretch& a, const Stretch& b) { return a.y < b.y; });
+    if (!r.indexed)
+        return;
+    r.top = s.front().y;
+    r.starts.assign(size_t(s.back().y - r.top + 2), 0);
+    for (const Stretch& k : s)
+        ++r.starts[size_t(k.y - r.top + 1)];
+    for (size_t i = 1; i < r.starts.size(); ++i)
+        r.starts[i] += r.starts[i - 1];
+}
+
+const std::vector<FigureMemory::Rows>* FigureMemory::rowsChangedSince()
+{
+    if (since_ == 0)
+        return nullptr;
+    std::vector<Rows>& rows = changedRows_;
+    rows.clear();
+    const uint64_t oldest = logged_ > kLogged ? logged_ - kLogged : 0;
+    uint64_t i = logged_;
+    for (; i > oldest; --i) {
+        const Logged& e = rowLog_[size_t((i - 1) & (kLogged - 1))];
+        if (e.seq <= since_)
+            break;
+        rows.push_back(e.rows);
+    }
+    if (i == oldest && oldest > 0)
+        return nullptr; // older changes may have left the log
+    // A few bands, most often: sorted and merged in place.
+    std::sort(rows.begin(), rows.end(), [](const Rows& a, const Rows& b) { return a.first < b.first; });
+    size_t n = 0;
+    for (const Rows& r : rows)
+        if (n > 0 && r.first <= rows[n - 1].last + 1)
+            rows[n - 1].last = std::max(rows[n - 1].last, r.last);
+        else
+            rows[n++] = r;
+    rows.resize(n);
+    return &rows;
 }
 
 } // namespace rt

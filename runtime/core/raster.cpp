@@ -39,14 +39,34 @@ public:
     {
         if (!memory_)
             return;
-        const std::vector<FigureMemory::Stretch>* last =
-            memory_->begin({shape, color, {a, b, c, d, e}}, r.width_, r.height_);
+        const FigureMemory::Recorded* last = memory_->begin({shape, color, {a, b, c, d, e}}, r.width_, r.height_);
         if (!last)
             return;
         replayed_ = true;
-        // Row by row: the stretches of a row follow one another.
-        const FigureMemory::Stretch* s = last->data();
-        const FigureMemory::Stretch* const end = s + last->size();
+        const std::vector<FigureMemory::Stretch>& stretches = last->stretches;
+        // Only the rows changed since, when they are known: an animation
+        // touches a few rows of a large figure between its drawings.
+        const std::vector<FigureMemory::Rows>* changed = last->indexed ? memory_->rowsChangedSince() : nullptr;
+        if (changed) {
+            const int top = last->top, bottom = top + int(last->starts.size()) - 2;
+            for (const FigureMemory::Rows& band : *changed)
+                for (int y = std::max(band.first, top); y <= std::min(band.last, bottom); ++y) {
+                    int lo, hi;
+                    if (!memory_->changedSince(y, lo, hi))
+                        continue;
+                    const size_t k = size_t(y - top);
+                    for (uint32_t i = last->starts[k]; i < last->starts[k + 1]; ++i) {
+                        const FigureMemory::Stretch& s = stretches[i];
+                        const int x0 = std::max(s.x0, lo), x1 = std::min(s.x1, hi);
+                        if (x0 <= x1)
+                            r.fill(y, x0, x1, color);
+                    }
+                }
+            return;
+        }
+        // Else row by row: the stretches of a row follow one another.
+        const FigureMemory::Stretch* s = stretches.data();
+        const FigureMemory::Stretch* const end = s + stretches.size();
         while (s != end) {
             const int y = s->y;
             int lo, hi;

@@ -167,13 +167,16 @@ TEST(FigureMemoryTest, RandomFiguresDrawTheSameWithAndWithoutIt)
             const double x0 = uniform(-20, width + 20), y0 = uniform(-20, height + 20);
             const double x1 = uniform(-20, width + 20), y1 = uniform(-20, height + 20), r = uniform(0.5, 30);
             const int w = 1 + int(random() % 4);
-            switch (k % 6) {
+            switch (k % 7) {
             case 0: pool.push_back([=](Raster& ra, uint32_t c) { ra.fillDisk(x0, y0, r, c); }); break;
             case 1: pool.push_back([=](Raster& ra, uint32_t c) { ra.fillRing(x0, y0, r * 0.7, r, c); }); break;
             case 2: pool.push_back([=](Raster& ra, uint32_t c) { ra.fillRect(x0, y0, x1, y1, c); }); break;
             case 3: pool.push_back([=](Raster& ra, uint32_t c) { ra.strokeRect(x0, y0, x1, y1, w, c); }); break;
             case 4: pool.push_back([=](Raster& ra, uint32_t c) { ra.line(x0, y0, x1, y1, c); }); break;
             case 5: pool.push_back([=](Raster& ra, uint32_t c) { ra.fillCapsule(x0, y0, x1, y1, w / 2.0, c); }); break;
+            case 6: // a circle filled in another colour: its inside and its outline, one figure each
+                pool.push_back([=](Raster& ra, uint32_t c) { ra.fillRing(x0, y0, r * 0.6, r, c, c == white ? blue : white); });
+                break;
             }
         }
         const uint32_t colours[] = {white, blue, yellow};
@@ -181,7 +184,7 @@ TEST(FigureMemoryTest, RandomFiguresDrawTheSameWithAndWithoutIt)
         for (int n = 0; n < 6000; ++n) {
             if (random() % 97 == 0)
                 t.poke(int(random() % unsigned(width)), int(random() % unsigned(height)), colours[random() % 3]);
-            const auto& figure = pool[random() % (random() % 4 ? 6 : pool.size())]; // a few far more often
+            const auto& figure = pool[random() % (random() % 4 ? 7 : pool.size())]; // a few far more often
             const uint32_t colour = colours[random() % 3];
             if (!t.draw([&](Raster& r) { figure(r, colour); }, why)) {
                 ADD_FAILURE() << "after figure " << n << ": " << why;
