@@ -5,8 +5,8 @@ from the click until the program and the X server have both gone quiet,
 alternated round by round with a hand-written Xlib client of the same 36000
 steps (xlib_orrery, one XFlush per figure) clicked the same way on the same
 display; at device pixel ratios 1 and 2. Also per run: the X server's
-processor time, the bytes and write calls the client sent per step, the
-program's memory; its start-up; and `drift`'s whole run against a bare loop
+processor time and the program's memory; in untimed runs through a
+counting relay, the bytes each client sends the X server a step; its start-up; and `drift`'s whole run against a bare loop
 of the same counts (bare_counts).
 
     bench/x11_bench.py [--bin DIR] [--compare DIR] [--rounds N] [--no-drift]
@@ -17,10 +17,13 @@ build in the same rounds too (e.g. an older commit's), for before and after
 from one run. Never a test: the figures depend on the machine and its load.
 """
 import argparse
+import array
 import os
+import socket
 import statistics
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -52,16 +55,68 @@ def cpu_ns(pid):
     return total
 
 
-def received(pid):
-    """(bytes read, read calls) of the X server so far: what its clients sent
-    it. A client's own counters miss what it sends with send(2), as the run
-    time does; the server reads every client alike."""
-    v = {}
-    with open("/proc/%d/io" % pid) as f:
-        for line in f:
-            k, _, n = line.partition(":")
-            v[k] = int(n)
-    return v["rchar"], v["syscr"]
+class Relay:
+    """A display of its own in front of a session's X server that counts the
+    bytes its clients send: what a client sends with send(2), as the run
+    time does, is in no counter of /proc. Each chunk is passed on as it
+    comes; the relay slows the client, so its runs are never timed."""
+
+    def __init__(self, session):
+        self.number = 900 + os.getpid() % 90
+        self.path = "/tmp/.X11-unix/X%d" % self.number
+        if os.path.exists(self.path):
+            os.unlink(self.path)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(self.path)
+        self.listener.listen(8)
+        self.server = "/tmp/.X11-unix/X%s" % session.display.lstrip(":")
+        self.sent = 0  # by the clients, all connections together
+        self.lock = threading.Lock()
+        threading.Thread(target=self._accept, daemon=True).start()
+
+    def _accept(self):
+        while True:
+            try:
+                client, _ = self.listener.accept()
+            except OSError:
+                return
+            upstream = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            upstream.connect(self.server)
+            threading.Thread(target=self._pass, args=(client, upstream, True), daemon=True).start()
+            threading.Thread(target=self._pass, args=(upstream, client, False), daemon=True).start()
+
+    def _pass(self, source, sink, counted):
+        # File descriptors go along as they came (Qt passes shared memory
+        # to the server so).
+        room = socket.CMSG_SPACE(16 * array.array("i").itemsize)
+        try:
+            while True:
+                data, ancillary, _, _ = source.recvmsg(65536, room)
+                if not data:
+                    break
+                if counted:
+                    with self.lock:
+                        self.sent += len(data)
+                if ancillary:
+                    sent = sink.sendmsg([data], ancillary)
+                    for level, kind, fds in ancillary:
+                        if level == socket.SOL_SOCKET and kind == socket.SCM_RIGHTS:
+                            for fd in array.array("i", fds[:len(fds) - len(fds) % 4]):
+                                os.close(fd)
+                    data = data[sent:]
+                if data:
+                    sink.sendall(data)
+        except OSError:
+            pass
+        for s in (source, sink):
+            try:
+                s.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
+
+    def close(self):
+        self.listener.close()
+        os.unlink(self.path)
 
 
 def rss_kib(pid):
@@ -98,7 +153,7 @@ class Clickable:
     def __init__(self, session, name, proc, wid, button, scale):
         self.session, self.name, self.proc, self.wid = session, name, proc, wid
         self.button, self.scale = button, scale
-        self.runs, self.server, self.client, self.bytes, self.writes, self.rss = [], [], [], [], [], []
+        self.runs, self.server, self.client, self.rss = [], [], [], []
 
     def click(self):
         s = self.session
@@ -109,26 +164,24 @@ class Clickable:
             y = self.scale * (twips(self.button[1]) + twips(self.button[3]) // 2)
             s.xdotool("mousemove", "--window", self.wid, x, y)
         s.idle(self.proc, quiet=0.2)
-        cpu_before, io_before, own_before = cpu_ns(s.xvfb.pid), received(s.xvfb.pid), cpu_ns(self.proc.pid)
+        cpu_before, own_before = cpu_ns(s.xvfb.pid), cpu_ns(self.proc.pid)
         since = time.perf_counter()
         s.xdotool("click", "1")
         ends = until_quiet([self.proc.pid, s.xvfb.pid], since)
         seconds = max(ends.values())
-        written, calls = [a - b for a, b in zip(received(s.xvfb.pid), io_before)]
         # The server's time until the run's end, not the quiet wait after it.
         self.runs.append(seconds)
         self.server.append((cpu_ns(s.xvfb.pid) - cpu_before) / 1e9)
         self.client.append((cpu_ns(self.proc.pid) - own_before) / 1e9)
-        self.bytes.append(written / STEPS)
-        self.writes.append(calls / STEPS)
         self.rss.append(rss_kib(self.proc.pid))
         return seconds
 
 
-def start_orrery(session, bindir, scale):
+def start_orrery(session, bindir, scale, display=None):
     path = os.path.join(bindir, "orrery")
     t0 = time.perf_counter()
-    proc = subprocess.Popen([path], env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    env = dict(session.env, DISPLAY=display) if display else session.env
+    proc = subprocess.Popen([path], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     session.procs.append(proc)
     # Start-up: until the program first sits idle with its window shown.
     started = until_quiet([proc.pid], t0, quiet=0.5, busy_seen=True)[proc.pid]
@@ -136,13 +189,14 @@ def start_orrery(session, bindir, scale):
     return proc, wid, started, rss_kib(proc.pid)
 
 
-def start_reference(session, bindir, scale):
+def start_reference(session, bindir, scale, display=None):
     width = scale * (twips(PICTURE[0]) - 2 * BORDER)
     height = scale * (twips(PICTURE[1]) - 2 * BORDER)
     # Bottom right of the screen, clear of the orrery's window.
     x, y = 2048 - width - 16, 1536 - height - 16
+    env = dict(session.env, DISPLAY=display) if display else session.env
     proc = subprocess.Popen([os.path.join(bindir, "xlib_orrery"), str(width), str(height), str(x), str(y)],
-                            env=session.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+                            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     session.procs.append(proc)
     wid = int(proc.stdout.readline())
     return proc, wid
@@ -176,7 +230,7 @@ def orrery_bench(args):
             ours.click()
             ref.click()
             for c in (ours, ref):
-                c.runs, c.server, c.client, c.bytes, c.writes = [], [], [], [], []
+                c.runs, c.server, c.client = [], [], []
         for r in range(args.rounds):
             line = []
             for scale, label, ours, ref in lanes:
@@ -200,8 +254,6 @@ def orrery_bench(args):
             print("    its own processor time: %.3f s a run (%s), %.1f us a step; xlib's %.3f s (%s)"
                   % (median(ours.client), spread(ours.client), median(ours.client) / STEPS * 1e6,
                      median(ref.client), spread(ref.client)))
-            print("    the X server received a step: %.0f bytes in %.2f reads; from xlib %.0f bytes in %.2f reads"
-                  % (median(ours.bytes), median(ours.writes), median(ref.bytes), median(ref.writes)))
             print("    memory: %d KiB at start, %d KiB after the first run, %d KiB after the last; start-up %.0f ms"
                   % (ours.rss_start, ours.rss[0], ours.rss[-1], 1000 * ours.startup))
         for label, _ in builds:
@@ -216,6 +268,31 @@ def orrery_bench(args):
     finally:
         for s in sessions:
             s.close()
+
+
+def sent_bench(args):
+    """Bytes a step that each client sends the X server, through a Relay:
+    the second run of each (the first fills the orbit's ring)."""
+    builds = [("ours", args.bin)] + ([("compare", args.compare)] if args.compare else [])
+    for scale in args.ratios:
+        line = []
+        for label, bindir in builds + [("xlib", None)]:
+            with Session(2048, 1536, env={"QT_SCALE_FACTOR": str(scale)} if scale != 1 else None) as s:
+                relay = Relay(s)
+                try:
+                    if bindir:
+                        proc, wid, _, _ = start_orrery(s, bindir, scale, ":%d" % relay.number)
+                        c = Clickable(s, label, proc, wid, START, scale)
+                    else:
+                        proc, wid = start_reference(s, args.bin, scale, ":%d" % relay.number)
+                        c = Clickable(s, label, proc, wid, None, scale)
+                    c.click()
+                    sent = relay.sent
+                    c.click()
+                    line.append("%s %.0f bytes" % (label, (relay.sent - sent) / STEPS))
+                finally:
+                    relay.close()
+        print("ratio %d, sent a step: %s" % (scale, "; ".join(line)), flush=True)
 
 
 def drift_bench(args):
@@ -250,6 +327,7 @@ def main():
         args.compare = os.path.abspath(args.compare)
     if not args.no_orrery:
         orrery_bench(args)
+        sent_bench(args)
     if not args.no_drift:
         drift_bench(args)
 
