@@ -22,14 +22,11 @@ const FigureMemory::Recorded* FigureMemory::begin(const Key& key, int width, int
         forget();
         width_ = width;
         height_ = height;
-        rows_.assign(size_t(height), Row{});
-        newest_.assign(size_t(height), 0);
         seq_ = 0;
         logged_ = 0;
     }
     ++seq_;
-    colour_ = key.color;
-    colours_[seq_ % kColours] = key.color;
+    changing_ = false;
     for (Entry& e : entries_)
         if (e.drawnAt && e.key.sameShape(key)) {
             // In another colour every pixel may differ: all of it is redrawn,
@@ -75,7 +72,8 @@ void FigureMemory::end()
 void FigureMemory::index(Recorded& r)
 {
     const std::vector<Stretch>& s = r.stretches;
-    r.indexed = !s.empty() && std::is_sorted(s.begin(), s.end(), [](const Stretch& a, const Stretch& b) { return a.y < b.y; });
+    r.indexed =
+        !s.empty() && std::is_sorted(s.begin(), s.end(), [](const Stretch& a, const Stretch& b) { return a.y < b.y; });
     if (!r.indexed)
         return;
     r.top = s.front().y;
@@ -86,32 +84,31 @@ void FigureMemory::index(Recorded& r)
         r.starts[i] += r.starts[i - 1];
 }
 
-const std::vector<FigureMemory::Rows>* FigureMemory::rowsChangedSince()
+const std::vector<FigureMemory::Box>* FigureMemory::changedSince()
 {
     if (since_ == 0)
         return nullptr;
-    std::vector<Rows>& rows = changedRows_;
-    rows.clear();
+    changes_.clear();
     const uint64_t oldest = logged_ > kLogged ? logged_ - kLogged : 0;
     uint64_t i = logged_;
     for (; i > oldest; --i) {
-        const Logged& e = rowLog_[size_t((i - 1) & (kLogged - 1))];
+        const Logged& e = boxes_[size_t((i - 1) % kLogged)];
         if (e.seq <= since_)
             break;
-        rows.push_back(e.rows);
+        // A few boxes, most often: one inside another is dropped.
+        const Box& b = e.box;
+        auto inside = [](const Box& a, const Box& o) {
+            return o.x0 <= a.x0 && a.x1 <= o.x1 && o.y0 <= a.y0 && a.y1 <= o.y1;
+        };
+        if (std::any_of(changes_.begin(), changes_.end(), [&](const Box& o) { return inside(b, o); }))
+            continue;
+        changes_.erase(std::remove_if(changes_.begin(), changes_.end(), [&](const Box& o) { return inside(o, b); }),
+                       changes_.end());
+        changes_.push_back(b);
     }
     if (i == oldest && oldest > 0)
         return nullptr; // older changes may have left the log
-    // A few bands, most often: sorted and merged in place.
-    std::sort(rows.begin(), rows.end(), [](const Rows& a, const Rows& b) { return a.first < b.first; });
-    size_t n = 0;
-    for (const Rows& r : rows)
-        if (n > 0 && r.first <= rows[n - 1].last + 1)
-            rows[n - 1].last = std::max(rows[n - 1].last, r.last);
-        else
-            rows[n++] = r;
-    rows.resize(n);
-    return &rows;
+    return &changes_;
 }
 
 } // namespace rt

@@ -44,43 +44,41 @@ public:
             return;
         replayed_ = true;
         const std::vector<FigureMemory::Stretch>& stretches = last->stretches;
-        // Only the rows changed since, when they are known: an animation
-        // touches a few rows of a large figure between its drawings.
-        const std::vector<FigureMemory::Rows>* changed = last->indexed ? memory_->rowsChangedSince() : nullptr;
-        if (changed) {
-            const int top = last->top, bottom = top + int(last->starts.size()) - 2;
-            for (const FigureMemory::Rows& band : *changed)
-                for (int y = std::max(band.first, top); y <= std::min(band.last, bottom); ++y) {
-                    int lo, hi;
-                    if (!memory_->changedSince(y, lo, hi))
-                        continue;
-                    const size_t k = size_t(y - top);
-                    for (uint32_t i = last->starts[k]; i < last->starts[k + 1]; ++i) {
-                        const FigureMemory::Stretch& s = stretches[i];
-                        const int x0 = std::max(s.x0, lo), x1 = std::min(s.x1, hi);
-                        if (x0 <= x1)
-                            r.fill(y, x0, x1, color);
-                    }
-                }
+        const std::vector<FigureMemory::Box>* boxes = memory_->changedSince();
+        if (!boxes) { // any pixel may differ
+            for (const FigureMemory::Stretch& s : stretches)
+                r.fill(s.y, s.x0, s.x1, color);
             return;
         }
-        // Else row by row: the stretches of a row follow one another.
-        const FigureMemory::Stretch* s = stretches.data();
-        const FigureMemory::Stretch* const end = s + stretches.size();
-        while (s != end) {
-            const int y = s->y;
-            int lo, hi;
-            if (!memory_->changedSince(y, lo, hi)) {
-                while (++s != end && s->y == y) {
+        // Of each stretch, only what lies within the boxes of the changes
+        // since: an animation touches a little of a large figure between
+        // its drawings.
+        auto redraw = [&](const FigureMemory::Stretch& s) {
+            int lo = r.width_, hi = -1;
+            for (const FigureMemory::Box& b : *boxes)
+                if (b.y0 <= s.y && s.y <= b.y1) {
+                    lo = std::min(lo, b.x0);
+                    hi = std::max(hi, b.x1);
                 }
-                continue;
-            }
-            for (; s != end && s->y == y; ++s) {
-                const int x0 = std::max(s->x0, lo), x1 = std::min(s->x1, hi);
-                if (x0 <= x1)
-                    r.fill(y, x0, x1, color);
-            }
+            const int x0 = std::max(s.x0, lo), x1 = std::min(s.x1, hi);
+            if (x0 <= x1)
+                r.fill(s.y, x0, x1, color);
+        };
+        if (!last->indexed) {
+            for (const FigureMemory::Stretch& s : stretches)
+                redraw(s);
+            return;
         }
+        // Down the rows, only those of the boxes.
+        const int top = last->top, bottom = top + int(last->starts.size()) - 2;
+        int from = bottom + 1, to = top - 1;
+        for (const FigureMemory::Box& b : *boxes) {
+            from = std::min(from, std::max(b.y0, top));
+            to = std::max(to, std::min(b.y1, bottom));
+        }
+        for (int y = from; y <= to; ++y)
+            for (uint32_t i = last->starts[size_t(y - top)]; i < last->starts[size_t(y - top) + 1]; ++i)
+                redraw(stretches[i]);
     }
     ~Figure()
     {

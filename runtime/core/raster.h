@@ -66,10 +66,9 @@ public:
 
     // Remembers the figures in memory, which must have seen every change of
     // these pixels since it was last used (FigureMemory::forget otherwise):
-    // a figure drawn again as it was is then drawn only where its pixels
-    // changed since. The pixels are the same either way. Pictures wider
-    // than FigureMemory::kWidest are drawn without it.
-    void rememberIn(FigureMemory* memory) { memory_ = width_ <= FigureMemory::kWidest ? memory : nullptr; }
+    // a figure drawn again as it was is then drawn only where pixels
+    // changed since. The pixels are the same either way.
+    void rememberIn(FigureMemory* memory) { memory_ = memory; }
 
     // What changed since the last take, then forgets it.
     PixelRect takeDirty()

@@ -194,11 +194,10 @@ TEST(FigureMemoryTest, RandomFiguresDrawTheSameWithAndWithoutIt)
     }
 }
 
-// Columns beyond what the memory keeps: such a picture is drawn without it,
-// the same.
-TEST(FigureMemoryTest, APictureTooWideForTheMemoryIsDrawnTheSame)
+// Columns beyond the range of 16 bits, near the right edge.
+TEST(FigureMemoryTest, AVeryWidePictureIsDrawnTheSame)
 {
-    const int width = FigureMemory::kWidest + 300;
+    const int width = 33067;
     Twins t(width, 6, width, black);
     expectSame(t, 40, [&](int n, Raster& r) {
         const double x = width - 200 - 7.5 * (n % 5);
