@@ -208,3 +208,19 @@ TEST(FigureMemoryTest, AVeryWidePictureIsDrawnTheSame)
         }
     });
 }
+
+// More figures change pixels between two drawings of a figure than the
+// memory keeps boxes for: the one that changed it early is no longer known,
+// and the figure is drawn whole again.
+TEST(FigureMemoryTest, AFigureDrawnAgainAfterManyOthersIsTheSame)
+{
+    Twins t(120, 80, 120, black);
+    expectSame(t, 302, [&](int n, Raster& r) {
+        if (n == 0 || n == 301)
+            r.fillRect(10, 10, 100, 70, blue); // the large figure, first and last
+        else if (n == 1)
+            r.fillDisk(50, 40, 6, white); // over it, early
+        else
+            r.fillRect(0, 0, 1, 1, n % 2 ? white : yellow); // elsewhere, many
+    });
+}
