@@ -44,6 +44,9 @@ const FigureMemory::Recorded* FigureMemory::begin(const Key& key, int width, int
 
 void FigureMemory::end()
 {
+    if (changing_)
+        boxes_[size_t(logged_++ % kLogged)] = {seq_, box_};
+    changing_ = false;
     if (replaying_) {
         replaying_->drawnAt = seq_;
         ++replaying_->replays;

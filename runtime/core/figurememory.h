@@ -64,14 +64,13 @@ public:
     {
         if (!changing_) {
             changing_ = true;
-            boxes_[size_t(logged_++ % kLogged)] = {seq_, {x0, x1, y, y}};
+            box_ = {x0, x1, y, y};
             return;
         }
-        Box& b = boxes_[size_t((logged_ - 1) % kLogged)].box;
-        b.x0 = x0 < b.x0 ? x0 : b.x0;
-        b.x1 = x1 > b.x1 ? x1 : b.x1;
-        b.y0 = y < b.y0 ? y : b.y0;
-        b.y1 = y > b.y1 ? y : b.y1;
+        box_.x0 = x0 < box_.x0 ? x0 : box_.x0;
+        box_.x1 = x1 > box_.x1 ? x1 : box_.x1;
+        box_.y0 = y < box_.y0 ? y : box_.y0;
+        box_.y1 = y > box_.y1 ? y : box_.y1;
     }
 
     // The boxes that hold every pixel changed since the figure begun was
@@ -111,7 +110,8 @@ private:
     uint32_t seq_ = 0;   // the current figure
     int width_ = 0, height_ = 0;
     bool recording_ = false;
-    bool changing_ = false; // the current figure has changed pixels
+    bool changing_ = false; // the current figure has changed pixels, within box_
+    Box box_{};
 };
 
 } // namespace rt
