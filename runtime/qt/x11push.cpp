@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -230,16 +231,20 @@ private:
         self->reported_ = self->out_.count();
     }
 
+    // Whether b reaches the X server that a does: $DISPLAY may name
+    // another than Qt was told to use (-display). An atom of a name that
+    // only this connection can know is made on a and looked up on b.
     static bool sameServer(xcb_connection_t* a, xcb_connection_t* b)
     {
-        auto ra = xcb_setup_roots_iterator(xcb_get_setup(a)), rb = xcb_setup_roots_iterator(xcb_get_setup(b));
-        if (ra.rem != rb.rem || xcb_get_setup(a)->image_byte_order != xcb_get_setup(b)->image_byte_order)
-            return false;
-        for (; ra.rem; xcb_screen_next(&ra), xcb_screen_next(&rb))
-            if (ra.data->root != rb.data->root || ra.data->width_in_pixels != rb.data->width_in_pixels
-                || ra.data->height_in_pixels != rb.data->height_in_pixels)
-                return false;
-        return true;
+        char name[64];
+        const int n = std::snprintf(name, sizeof name, "_TEACHING_DRAWING_%ld_%p", long(::getpid()), (void*)b);
+        xcb_intern_atom_reply_t* made = xcb_intern_atom_reply(a, xcb_intern_atom(a, 0, uint16_t(n), name), nullptr);
+        xcb_intern_atom_reply_t* found =
+            made ? xcb_intern_atom_reply(b, xcb_intern_atom(b, 1, uint16_t(n), name), nullptr) : nullptr;
+        const bool same = made && found && found->atom != XCB_ATOM_NONE && found->atom == made->atom;
+        std::free(made);
+        std::free(found);
+        return same;
     }
 
     void run()

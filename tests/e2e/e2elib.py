@@ -173,10 +173,10 @@ class Session:
         self.xvfb.wait()
         shutil.rmtree(self.tmp, ignore_errors=True)
 
-    def start(self, executable, env=None):
-        """Starts an executable from BIN. What it writes goes to a file of
-        the session, read back by output(): a pipe nobody reads would stop
-        a program that writes much once the pipe is full."""
+    def start(self, executable, env=None, args=()):
+        """Starts an executable from BIN, with args. What it writes goes to a
+        file of the session, read back by output(): a pipe nobody reads
+        would stop a program that writes much once the pipe is full."""
         path = os.path.join(BIN, executable)
         if not os.path.exists(path):
             raise FileNotFoundError(path)
@@ -185,16 +185,16 @@ class Session:
             e.update(env)
         log = os.path.join(self.tmp, "%s-%d.out" % (executable, len(self.procs)))
         with open(log, "wb") as out:
-            p = subprocess.Popen([path], env=e, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
+            p = subprocess.Popen([path] + list(args), env=e, stdin=subprocess.DEVNULL, stdout=out, stderr=subprocess.STDOUT)
         p.log = log
         self.procs.append(p)
         return p
 
-    def open(self, target, env=None, timeout=30):
+    def open(self, target, env=None, timeout=30, args=()):
         """Starts the program of programs.txt with this target and waits for
         the window it opens with: (the process, that window's id)."""
         p = program(target)
-        proc = self.start(p.executable, env)
+        proc = self.start(p.executable, env, args)
         try:
             return proc, self.window(p.window, timeout)
         except TimeoutError as e:
