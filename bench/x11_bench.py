@@ -246,9 +246,9 @@ def orrery_bench(args):
             ratios = [b / a for a, b in zip(ours.runs, ref.runs)]
             by[(scale, label)] = m
             print("ratio %d, %s: run %.3f s (%s), %.1f us a step; xlib %.3f s (%s); throughput %.2f x xlib "
-                  "(round by round %.2f..%.2f)"
+                  "(round by round: median %.2f, %.2f..%.2f)"
                   % (scale, label, m, spread(ours.runs), m / STEPS * 1e6, mr, spread(ref.runs), mr / m,
-                     min(ratios), max(ratios)))
+                     median(ratios), min(ratios), max(ratios)))
             print("    X server: %.3f s a run (%s) for it, %.3f s (%s) for xlib"
                   % (median(ours.server), spread(ours.server), median(ref.server), spread(ref.server)))
             print("    its own processor time: %.3f s a run (%s), %.1f us a step; xlib's %.3f s (%s)"
