@@ -3,9 +3,12 @@
 // the picture exactly, although only the changed pixels are sent; also once
 // Qt has painted the window meanwhile; and a part of the picture that
 // another window covered while figures were drawn is repaired once it is
-// uncovered, by the figures that follow, without Qt's repaint.
+// uncovered, by the figures that follow, without Qt's repaint, with the
+// coordinate grid over it while the grid is shown.
 #include "fixture.h"
 #include "formwindow.h"
+#include "gridoverlay.h"
+#include "picturetools.h"
 #include "rt.h"
 
 #include <QGuiApplication>
@@ -102,31 +105,90 @@ protected:
         const QImage& img = rt::testing::picture(pic());
         return screen.read(window(), origin().x(), origin().y(), img.width(), img.height());
     }
+    // The picture, and over it the grid while it is shown.
     std::vector<uint32_t> expected()
     {
         const QImage& img = rt::testing::picture(pic());
+        const QImage* over = grid().picture();
         std::vector<uint32_t> out;
         for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x)
-                out.push_back(img.pixel(x, y) & 0xFFFFFF);
+            for (int x = 0; x < img.width(); ++x) {
+                const QRgb u = img.pixel(x, y), o = over ? over->pixel(x, y) : 0;
+                const int keep = 255 - qAlpha(o); // premultiplied
+                auto channel = [keep](int grid, int picture) { return uint32_t(grid + picture * keep / 255); };
+                out.push_back(over ? channel(qRed(o), qRed(u)) << 16 | channel(qGreen(o), qGreen(u)) << 8
+                                         | channel(qBlue(o), qBlue(u))
+                                   : u & 0xFFFFFF);
+            }
         return out;
     }
     // Whether the window shows the picture. Our requests and the test's
     // reading travel on two connections, which the server may take in
     // either order: a few reads are allowed for it to catch up, no more.
+    // Over the grid's edges a channel may be one off: Qt rounds its own
+    // painting of them otherwise.
     ::testing::AssertionResult showsThePicture()
     {
         const std::vector<uint32_t> want = expected();
+        const int slack = grid().shown() ? 1 : 0;
+        auto near = [slack](uint32_t a, uint32_t b) {
+            for (int shift : {0, 8, 16})
+                if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > slack)
+                    return false;
+            return true;
+        };
         size_t wrong = 0;
         for (int attempt = 0; attempt < 20; ++attempt) {
             const std::vector<uint32_t> got = shown();
-            if (got == want)
-                return ::testing::AssertionSuccess();
-            wrong = 0;
+            wrong = got.size() == want.size() ? 0 : want.size();
             for (size_t i = 0; i < want.size() && i < got.size(); ++i)
-                wrong += got[i] != want[i];
+                wrong += !near(got[i], want[i]);
+            if (wrong == 0)
+                return ::testing::AssertionSuccess();
         }
         return ::testing::AssertionFailure() << wrong << " of " << want.size() << " pixels differ";
+    }
+    GridOverlay& grid() { return SurfaceTools::of(canvas())->grid(); }
+
+    // A window of another client over the middle quarter of the picture,
+    // mapped; the caller destroys it.
+    xcb_window_t coverTheMiddle()
+    {
+        xcb_connection_t* c = screen.connection();
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, window(), root, int16_t(origin().x()), int16_t(origin().y())), nullptr);
+        if (!at)
+            return 0;
+        const QSize size = rt::testing::picture(pic()).size();
+        const xcb_window_t cover = xcb_generate_id(c);
+        const uint32_t values[] = {0x00FF00FF, 1}; // background, override redirect
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, root, int16_t(at->dst_x + size.width() / 4),
+                          int16_t(at->dst_y + size.height() / 4), uint16_t(size.width() / 2),
+                          uint16_t(size.height() / 2), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        std::free(at);
+        xcb_map_window(c, cover);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+        return cover;
+    }
+    void uncover(xcb_window_t cover)
+    {
+        xcb_connection_t* c = screen.connection();
+        xcb_destroy_window(c, cover);
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    }
+    // Whether the figures that follow, one point each far from the middle,
+    // repair what was covered, without Qt's repaint, once the server has
+    // reported it.
+    bool repairedByTheFiguresThatFollow()
+    {
+        for (int n = 0; n < 200; ++n) {
+            pic().PSet({-9.5f, -9.5f}, n % 2 ? White : Red);
+            if (showsThePicture())
+                return true;
+        }
+        return false;
     }
 
     Screen screen;
@@ -191,39 +253,29 @@ TEST_F(X11PushTest, WhatAnotherWindowCoveredIsRepairedOnceItIsUncovered)
     for (int n = 0; n < 9; ++n)
         drawFigure(pic(), n);
     ASSERT_TRUE(showsThePicture());
-
-    // A window of another client over the middle of the picture.
-    xcb_connection_t* c = screen.connection();
-    xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
-        c, xcb_translate_coordinates(c, window(), xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
-                                     int16_t(origin().x()), int16_t(origin().y())),
-        nullptr);
-    ASSERT_TRUE(at);
-    const QSize size = rt::testing::picture(pic()).size();
-    const xcb_window_t cover = xcb_generate_id(c);
-    const uint32_t values[] = {0x00FF00FF, 1}; // background, override redirect
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, cover, xcb_setup_roots_iterator(xcb_get_setup(c)).data->root,
-                      int16_t(at->dst_x + size.width() / 4), int16_t(at->dst_y + size.height() / 4),
-                      uint16_t(size.width() / 2), uint16_t(size.height() / 2), 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-    std::free(at);
-    xcb_map_window(c, cover);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-
+    const xcb_window_t cover = coverTheMiddle();
+    ASSERT_TRUE(cover);
     // Figures drawn meanwhile change pixels under the cover, which the
     // window cannot show then.
     for (int n = 9; n < 60; ++n)
         drawFigure(pic(), n);
-    xcb_destroy_window(c, cover);
-    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    uncover(cover);
+    EXPECT_TRUE(repairedByTheFiguresThatFollow());
+}
 
-    // No event is taken: Qt repaints nothing. The figures that follow, one
-    // point each, far from the middle, repair what was covered as soon as
-    // the server has reported it.
-    bool repaired = false;
-    for (int n = 0; n < 200 && !repaired; ++n) {
-        pic().PSet({-9.5f, -9.5f}, n % 2 ? White : Red);
-        repaired = showsThePicture();
-    }
-    EXPECT_TRUE(repaired);
+TEST_F(X11PushTest, WhatWasCoveredIsRepairedWithTheGridOverIt)
+{
+    grid().show(Shown::On);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // Qt paints the grid
+    for (int n = 0; n < 9; ++n)
+        drawFigure(pic(), n);
+    ASSERT_TRUE(showsThePicture());
+    const xcb_window_t cover = coverTheMiddle();
+    ASSERT_TRUE(cover);
+    for (int n = 9; n < 60; ++n)
+        drawFigure(pic(), n);
+    uncover(cover);
+    EXPECT_TRUE(repairedByTheFiguresThatFollow());
+    grid().show(Shown::Off);
 }
