@@ -111,6 +111,17 @@ const std::vector<FigureMemory::Box>* FigureMemory::changedSince()
     }
     if (i == oldest && oldest > 0)
         return nullptr; // older changes may have left the log
+    rows_.clear();
+    for (const Box& b : changes_)
+        rows_.push_back({b.y0, b.y1});
+    std::sort(rows_.begin(), rows_.end(), [](const Rows& a, const Rows& b) { return a.first < b.first; });
+    size_t n = 0;
+    for (const Rows& r : rows_)
+        if (n > 0 && r.first <= rows_[n - 1].last + 1)
+            rows_[n - 1].last = std::max(rows_[n - 1].last, r.last);
+        else
+            rows_[n++] = r;
+    rows_.resize(n);
     return &changes_;
 }
 

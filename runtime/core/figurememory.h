@@ -32,6 +32,10 @@ public:
     struct Box {
         int x0, x1, y0, y1;
     };
+    // Rows first..last, both included.
+    struct Rows {
+        int first, last;
+    };
 
     // What a figure covered when it was drawn: its stretches in drawing
     // order and, when they run down the rows, where each row's begin.
@@ -78,6 +82,9 @@ public:
     // have (it was in another colour, or too many figures changed pixels
     // since).
     const std::vector<Box>* changedSince();
+    // The rows of those boxes, as bands from the top down that neither
+    // touch nor overlap.
+    const std::vector<Rows>& rowsChangedSince() const { return rows_; }
 
 private:
     static void index(Recorded& r);
@@ -103,6 +110,7 @@ private:
     std::array<Logged, kLogged> boxes_{};
     uint64_t logged_ = 0;        // ever; the newest is at (logged_ - 1) mod kLogged
     std::vector<Box> changes_;   // what changedSince gives
+    std::vector<Rows> rows_;     // and the rows of its boxes
     std::vector<Stretch> scratch_;
     Key key_;
     Entry* replaying_ = nullptr;

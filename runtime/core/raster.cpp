@@ -71,14 +71,10 @@ public:
         }
         // Down the rows, only those of the boxes.
         const int top = last->top, bottom = top + int(last->starts.size()) - 2;
-        int from = bottom + 1, to = top - 1;
-        for (const FigureMemory::Box& b : *boxes) {
-            from = std::min(from, std::max(b.y0, top));
-            to = std::max(to, std::min(b.y1, bottom));
-        }
-        for (int y = from; y <= to; ++y)
-            for (uint32_t i = last->starts[size_t(y - top)]; i < last->starts[size_t(y - top) + 1]; ++i)
-                redraw(stretches[i]);
+        for (const FigureMemory::Rows& band : memory_->rowsChangedSince())
+            for (int y = std::max(band.first, top); y <= std::min(band.last, bottom); ++y)
+                for (uint32_t i = last->starts[size_t(y - top)]; i < last->starts[size_t(y - top) + 1]; ++i)
+                    redraw(stretches[i]);
     }
     ~Figure()
     {
