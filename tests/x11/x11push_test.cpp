@@ -38,7 +38,7 @@ private:
 
 const Layout<Sheet> Sheet::layout = {
     {"Sheet", kind::form, "Sheet", 600, 600, 3600, 3600},
-    {"pic", kind::pictureBox, nullptr, 150, 150, 3060, 3060, {.backColor = Blue, .fillStyle = FillStyle::Solid}},
+    {"pic", kind::pictureBox, "", 150, 150, 3060, 3060, {.backColor = Blue, .fillStyle = FillStyle::Solid}},
 };
 
 // The window's pixels, read on a connection of the test's own to the
@@ -75,6 +75,9 @@ private:
     }
     xcb_connection_t* c_;
 };
+
+// Figure n of a sequence that has every kind (below).
+void drawFigure(PictureBox& p, int n);
 
 class X11PushTest : public ProgramTest {
 protected:
@@ -150,16 +153,19 @@ protected:
     }
     GridOverlay& grid() { return SurfaceTools::of(canvas())->grid(); }
 
-    // A window of another client over the middle quarter of the picture,
-    // mapped; the caller destroys it.
-    xcb_window_t coverTheMiddle()
+    // Figures drawn, then more while a window of another client covers the
+    // middle quarter of the picture, which the window cannot show then;
+    // then the cover goes.
+    void drawWhileCovered()
     {
+        for (int n = 0; n < 9; ++n)
+            drawFigure(pic(), n);
+        ASSERT_TRUE(showsThePicture());
         xcb_connection_t* c = screen.connection();
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
             c, xcb_translate_coordinates(c, window(), root, int16_t(origin().x()), int16_t(origin().y())), nullptr);
-        if (!at)
-            return 0;
+        ASSERT_TRUE(at);
         const QSize size = rt::testing::picture(pic()).size();
         const xcb_window_t cover = xcb_generate_id(c);
         const uint32_t values[] = {0x00FF00FF, 1}; // background, override redirect
@@ -170,11 +176,8 @@ protected:
         std::free(at);
         xcb_map_window(c, cover);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        return cover;
-    }
-    void uncover(xcb_window_t cover)
-    {
-        xcb_connection_t* c = screen.connection();
+        for (int n = 9; n < 60; ++n)
+            drawFigure(pic(), n);
         xcb_destroy_window(c, cover);
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
@@ -250,16 +253,7 @@ TEST_F(X11PushTest, AfterEveryFigureTheWindowShowsThePicture)
 
 TEST_F(X11PushTest, WhatAnotherWindowCoveredIsRepairedOnceItIsUncovered)
 {
-    for (int n = 0; n < 9; ++n)
-        drawFigure(pic(), n);
-    ASSERT_TRUE(showsThePicture());
-    const xcb_window_t cover = coverTheMiddle();
-    ASSERT_TRUE(cover);
-    // Figures drawn meanwhile change pixels under the cover, which the
-    // window cannot show then.
-    for (int n = 9; n < 60; ++n)
-        drawFigure(pic(), n);
-    uncover(cover);
+    ASSERT_NO_FATAL_FAILURE(drawWhileCovered());
     EXPECT_TRUE(repairedByTheFiguresThatFollow());
 }
 
@@ -268,14 +262,7 @@ TEST_F(X11PushTest, WhatWasCoveredIsRepairedWithTheGridOverIt)
     grid().show(Shown::On);
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // Qt paints the grid
-    for (int n = 0; n < 9; ++n)
-        drawFigure(pic(), n);
-    ASSERT_TRUE(showsThePicture());
-    const xcb_window_t cover = coverTheMiddle();
-    ASSERT_TRUE(cover);
-    for (int n = 9; n < 60; ++n)
-        drawFigure(pic(), n);
-    uncover(cover);
+    ASSERT_NO_FATAL_FAILURE(drawWhileCovered());
     EXPECT_TRUE(repairedByTheFiguresThatFollow());
     grid().show(Shown::Off);
 }
