@@ -3,6 +3,7 @@
 #include "ending.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -42,6 +43,23 @@ int execTimed(QDialog& dialog)
         explicit Open(QDialog* dialog) : d(dialog) { openDialogs().push_back(d); }
         ~Open() { openDialogs().erase(std::remove(openDialogs().begin(), openDialogs().end(), d), openDialogs().end()); }
     } open(&dialog);
+    // Over a dialog the pointer is the usual one, also in a run that
+    // showed it busy.
+    struct UsualPointer {
+        std::optional<QCursor> busy;
+        UsualPointer()
+        {
+            if (const QCursor* c = QGuiApplication::overrideCursor()) {
+                busy = *c;
+                QGuiApplication::restoreOverrideCursor();
+            }
+        }
+        ~UsualPointer()
+        {
+            if (busy)
+                QGuiApplication::setOverrideCursor(*busy);
+        }
+    } pointer;
     const auto start = std::chrono::steady_clock::now();
     const int result = dialog.exec();
     inDialogs += std::chrono::steady_clock::now() - start;

@@ -2,6 +2,7 @@
 
 #include "commandline.h"
 #include "desktop.h"
+#include "duringrun.h"
 #include "identity.h"
 #include "display.h"
 #include "scalefactor.h"
@@ -68,52 +69,6 @@ void bury(std::unique_ptr<LoadedForm> f)
     f->closeForEnd();
     if (QCoreApplication::instance())
         (new Reaper(std::move(f)))->deleteLater();
-}
-
-// Clicks and key presses that the user made while a long handler held the
-// program are dropped once it returns, so that none of them starts the same
-// work again. Window requests (closing included) still go through.
-class InputDiscarder : public QObject {
-public:
-    bool active = false;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (active) {
-            switch (event->type()) {
-            case QEvent::MouseButtonPress:
-            case QEvent::MouseButtonRelease:
-            case QEvent::MouseButtonDblClick:
-            case QEvent::KeyPress:
-            case QEvent::KeyRelease:
-            case QEvent::Wheel:
-            case QEvent::TouchBegin:
-            case QEvent::TouchUpdate:
-            case QEvent::TouchEnd:
-            case QEvent::ShortcutOverride:
-                return true;
-            default:
-                break;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-void dropInputMadeMeanwhile()
-{
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return;
-    static InputDiscarder* discarder = [] {
-        auto* d = new InputDiscarder;
-        d->setParent(QCoreApplication::instance());
-        QCoreApplication::instance()->installEventFilter(d);
-        return d;
-    }();
-    discarder->active = true;
-    QGuiApplication::sync(); // takes in everything the window system holds for us
-    discarder->active = false;
 }
 
 // Shows a run-time error. Reporting needs memory too: when even that runs
@@ -221,6 +176,12 @@ LoadedForm::~LoadedForm()
 
 void LoadedForm::closedByUser()
 {
+    if (detail::inHandler()) {
+        // A close request during a run, taken in at a drawing call: the
+        // program ends there, as End would end it.
+        detail::markEnded(0);
+        return;
+    }
     Hide();
     const auto& forms = loaded().forms;
     const bool anyVisible =
@@ -296,9 +257,9 @@ void End() { throw detail::EndRequest{0}; }
 
 void dispatch(const std::function<void()>& handler)
 {
-    const auto start = std::chrono::steady_clock::now();
-    const auto dialogsBefore = timeInDialogs();
+    std::chrono::steady_clock::duration held{};
     {
+        detail::Run run;
         detail::InHandler running;
         try {
             handler();
@@ -312,11 +273,10 @@ void dispatch(const std::function<void()>& handler)
         } catch (const detail::DisplayLost&) {
             loseDisplay();
         }
+        held = run.held();
     }
-    // How long the handler held the program, its dialogs not counted.
-    const auto held = std::chrono::steady_clock::now() - start - (timeInDialogs() - dialogsBefore);
     if (!detail::inHandler() && !programEnded() && held > std::chrono::milliseconds(150))
-        dropInputMadeMeanwhile();
+        detail::dropInputMadeMeanwhile();
 }
 
 void prepareApplication(QApplication& app, const char* name)

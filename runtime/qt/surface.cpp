@@ -1,6 +1,7 @@
 #include "surface.h"
 
 #include "canvas.h"
+#include "duringrun.h"
 #include "ending.h"
 #include "error.h"
 #include "usermap.h"
@@ -236,6 +237,7 @@ void Surface::show(const PixelRect& changed)
 {
     lastChange_ = changed;
     canvas_->present(changed);
+    detail::atDrawingCall(); // a close request, an exposure: taken in now and then during a run
     detail::checkpoint(); // a display gone, a stop signal: a running handler stops here
 }
 

@@ -373,6 +373,61 @@ class Session:
         x.XCloseDisplay(display)
 
 
+    def cover(self, x, y, width, height, rgb):
+        """Maps a window of another client over that part of the screen, in
+        one colour, raised over every other; returns what takes it away."""
+        x11 = _xlib()
+        x11.XDefaultRootWindow.restype = ctypes.c_ulong
+        x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+        x11.XCreateSimpleWindow.restype = ctypes.c_ulong
+        x11.XCreateSimpleWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_int, ctypes.c_uint,
+                                            ctypes.c_uint, ctypes.c_uint, ctypes.c_ulong, ctypes.c_ulong]
+        x11.XMapRaised.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        x11.XDestroyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError("cannot open display " + self.display)
+        pixel = rgb[0] << 16 | rgb[1] << 8 | rgb[2]
+        window = x11.XCreateSimpleWindow(display, x11.XDefaultRootWindow(display), x, y, width, height, 0, 0, pixel)
+        x11.XMapRaised(display, window)
+        x11.XSync(display, 0)
+
+        def uncover():
+            x11.XDestroyWindow(display, window)
+            x11.XSync(display, 0)
+            x11.XCloseDisplay(display)
+        return uncover
+
+    def pointer_image(self):
+        """The pointer as the X server shows it now: (width, height, its
+        ARGB pixels); None where the XFixes library is not to be had."""
+        name = ctypes.util.find_library("Xfixes")
+        if not name:
+            return None
+
+        class CursorImage(ctypes.Structure):
+            _fields_ = [("x", ctypes.c_short), ("y", ctypes.c_short), ("width", ctypes.c_ushort),
+                        ("height", ctypes.c_ushort), ("xhot", ctypes.c_ushort), ("yhot", ctypes.c_ushort),
+                        ("serial", ctypes.c_ulong), ("pixels", ctypes.POINTER(ctypes.c_ulong))]
+
+        fixes = ctypes.cdll.LoadLibrary(name)
+        fixes.XFixesGetCursorImage.restype = ctypes.POINTER(CursorImage)
+        fixes.XFixesGetCursorImage.argtypes = [ctypes.c_void_p]
+        x11 = _xlib()
+        display = x11.XOpenDisplay(self.display.encode())
+        if not display:
+            raise RuntimeError("cannot open display " + self.display)
+        try:
+            image = fixes.XFixesGetCursorImage(display)
+            if not image:
+                return None
+            c = image.contents
+            shown = (c.width, c.height, tuple(c.pixels[i] & 0xFFFFFFFF for i in range(c.width * c.height)))
+            x11.XFree(image)
+            return shown
+        finally:
+            x11.XCloseDisplay(display)
+
 # The numbers /proc/<pid>/syscall gives poll and ppoll (and the restart of
 # a poll a stop interrupted), by the ELF machine of the program: they are
 # the architecture's own. Only x86-64's are known here.

@@ -1,8 +1,8 @@
 """orrery on a real X display: the Earth circles the Sun while "Пуск" runs,
 at the places of the orbit, as screenshots taken meanwhile show; the slider
 and "Скорость вращения" slow the run down; a click on "Пуск" made during a
-run does not start another; a close request made during a run is honoured
-once the run is over. At a device pixel ratio of 2 the figures pushed during
+run does not start another; a close request made during a run ends the
+program at once. At a device pixel ratio of 2 the figures pushed during
 a run land on the device pixels where Qt itself paints them."""
 import math
 import sys
@@ -158,32 +158,19 @@ def main():
             check(picture.pixels(s.screenshot(form)) == final, "the picture changed after the run: a second run?")
             time.sleep(0.1)
 
-        # A close request during a run: the window stays until the run ends.
+        # A close request during a run ends the program at once.
         s.idle(proc)
         s.click_control(form, *START)
-        started, cpu_at_start = time.time(), s.cpu_seconds(proc)
+        started = time.time()
         while picture.earth_angle(s.screenshot(form)) is None:
             check(time.time() - started < 60, "the run did not start")
         s.request_close(form)
         asked = time.time()
-        seen = 0
-        while time.time() - asked < min(1.0, 0.3 * slow):
-            seen += picture.earth_angle(s.screenshot(form)) is not None
-        check(proc.poll() is None and s.window(program("orrery").window, 1) == form, "the window closed in the middle of the run")
-        check(seen, "the Earth stopped moving at the close request")
-        # The processor time it used until it ended, read while it runs.
-        until = time.time() + 60 + 3 * slow
-        cpu = cpu_at_start
-        while proc.poll() is None and time.time() < until:
-            try:
-                cpu = s.cpu_seconds(proc)
-            except OSError:
-                pass
-            time.sleep(0.05)
-        code = wait_exit(proc, timeout=1)
-        print("closed %.1f s after the request, %.1f s of processor into the run" % (time.time() - asked, cpu - cpu_at_start))
-        check(code == 0, "the close request ends the program after the run (exit code %r)" % code)
-        check(cpu - cpu_at_start > 0.5 * slow_cpu, "the program ended before the run was over")
+        code = wait_exit(proc, timeout=10)
+        took = time.time() - asked
+        print("a close request during the run: the program ended after %.2f s" % took)
+        check(code == 0, "the close request during the run ends the program (exit code %r)" % code)
+        check(took < 1.0, "the program ended %.1f s after the close request, not at once" % took)
         check(s.window_gone(program("orrery").window, 2), "no window is left")
 
     # Device pixel ratio 2: during the first run Qt has painted the picture
