@@ -8,7 +8,10 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QWidget>
 #include <QWindow>
+#include <algorithm>
+#include <vector>
 
 namespace rt::detail {
 
@@ -72,7 +75,12 @@ Passage duringRun(const QEvent& event)
 
 // Drops what duringRun() drops while a Dropping lives. A dialog that
 // something opens meanwhile gets all of its input: it is the dialog's,
-// made after the run.
+// made after the run. Inside a run it also holds back the repaints that
+// widgets asked for, until the run ends: the form stays as it was when the
+// run began, and what the canvases pushed past Qt is painted into Qt's
+// copy of the window once, not at every look at the window system. What
+// another window uncovered is repainted all the same, from that copy, with
+// whatever is waiting to be painted into it first.
 class InputDiscarder : public QObject {
 public:
     static InputDiscarder* instance()
@@ -83,22 +91,41 @@ public:
         return d;
     }
 
-    void begin()
+    enum class Repaints { Go, HeldBack };
+    void begin(Repaints repaints)
     {
-        if (depth_++ == 0)
+        if (depth_++ == 0) {
             modalBefore_ = QGuiApplication::modalWindow();
+            repaints_ = repaints;
+        }
         // Again each time: the filter installed last sees an event first,
         // and input must reach no other.
         QCoreApplication::instance()->installEventFilter(this);
     }
     void end() { --depth_; }
 
+    // The repaints held back, asked for again.
+    void releaseRepaints()
+    {
+        for (const QPointer<QWidget>& w : heldBack_)
+            if (w)
+                QCoreApplication::postEvent(w, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+        heldBack_.clear();
+    }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (depth_ > 0 && QGuiApplication::modalWindow() == modalBefore_
-            && duringRun(*event) == Passage::Dropped)
-            return true;
+        if (depth_ > 0 && QGuiApplication::modalWindow() == modalBefore_) {
+            if (duringRun(*event) == Passage::Dropped)
+                return true;
+            if (repaints_ == Repaints::HeldBack && event->type() == QEvent::UpdateRequest && watched->isWidgetType()) {
+                auto* w = static_cast<QWidget*>(watched);
+                if (std::find(heldBack_.begin(), heldBack_.end(), w) == heldBack_.end())
+                    heldBack_.push_back(w);
+                return true;
+            }
+        }
         return QObject::eventFilter(watched, event);
     }
 
@@ -106,14 +133,16 @@ private:
     using QObject::QObject;
     int depth_ = 0;
     QPointer<QWindow> modalBefore_;
+    Repaints repaints_ = Repaints::Go;
+    std::vector<QPointer<QWidget>> heldBack_;
 };
 
 class Dropping {
 public:
-    Dropping() : d_(InputDiscarder::instance())
+    explicit Dropping(InputDiscarder::Repaints repaints) : d_(InputDiscarder::instance())
     {
         if (d_)
-            d_->begin();
+            d_->begin(repaints);
     }
     ~Dropping()
     {
@@ -144,7 +173,7 @@ void showBusy()
 // program's own runs under the handler.
 void takeWindowSystemEvents()
 {
-    Dropping dropping;
+    Dropping dropping(InputDiscarder::Repaints::HeldBack);
     QCoreApplication::processEvents(QEventLoop::ExcludeSocketNotifiers | QEventLoop::X11ExcludeTimers);
 }
 
@@ -163,6 +192,8 @@ Run::~Run()
     if (current != this)
         return;
     current = nullptr;
+    if (InputDiscarder* d = InputDiscarder::instance())
+        d->releaseRepaints();
     if (busyShown) {
         busyShown = false;
         QGuiApplication::restoreOverrideCursor();
@@ -188,7 +219,7 @@ void dropInputMadeMeanwhile()
 {
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return;
-    Dropping dropping;
+    Dropping dropping(InputDiscarder::Repaints::Go);
     QGuiApplication::sync(); // takes in everything the window system holds for us
 }
 
