@@ -130,6 +130,17 @@ def orrery_runs():
         busy = s.pointer_image()
         _, took, _ = orrery_e2e.watch_run(s, proc, form, picture, 600)
         s.idle(proc)
+        # Covered after the run, the form comes back with the run's last
+        # picture. (The pointer's moves during the run were dropped: Qt
+        # learns where it is, over which button, at its next move.)
+        s.xdotool("mousemove", "--window", form, twips(4200), twips(700))
+        s.idle(proc)
+        final = s.screenshot(form)
+        x, y, w, h = s.geometry(form)
+        s.cover(x, y, w, h, MAGENTA)()
+        shot = s.steady_screenshot(form, lambda shot: shot.data == final.data, timeout=5)
+        check(picture.is_final(shot) and shot.data == final.data,
+              "covered after the run, the form does not come back as the run left it")
         if usual is None:
             print("the busy pointer: not checked, no XFixes library here")
         else:
