@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
@@ -100,8 +101,9 @@ void savePicture(Canvas& canvas, const std::string& path)
     writeWholeFile(path, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-std::optional<std::string> askAndSave(Canvas& canvas, QWidget* parent)
+std::optional<std::string> askAndSave(Canvas& canvas, QWidget* form)
 {
+    const QPointer<QWidget> parent = form;
     const std::string program = QCoreApplication::applicationName().toStdString();
     QFileDialog dialog(parent, QString::fromUtf8("Сохранить рисунок"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -115,7 +117,7 @@ std::optional<std::string> askAndSave(Canvas& canvas, QWidget* parent)
     });
     dialog.setDirectory(QString::fromStdString(picturesFolder()));
     dialog.selectFile(QString::fromStdString(defaultPictureName(program, QDate::currentDate(), "png")));
-    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+    const bool accepted = detail::execModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
     if (parent && parent->isVisible())
         parent->activateWindow(); // the keyboard back to the form, also without a window manager
     if (!accepted)

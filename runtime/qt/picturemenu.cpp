@@ -1,5 +1,6 @@
 #include "picturemenu.h"
 
+#include "desktop.h"
 #include "formwindow.h"
 #include "picturetools.h"
 #include "surfaceaccess.h"
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <algorithm>
 
 namespace rt {
@@ -86,8 +88,10 @@ void PictureMenu::popUp(Canvas& canvas, QPoint globalPos)
         menu.addAction(actions_[i]);
     }
     pinned_ = &canvas;
-    menu.exec(globalPos);
-    pinned_ = nullptr;
+    const QPointer<PictureMenu> self = this;
+    detail::execMenu(menu, globalPos); // released, not destroyed, should the form go meanwhile
+    if (self)
+        pinned_ = nullptr;
 }
 
 void PictureMenu::triggered(size_t index)

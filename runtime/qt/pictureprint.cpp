@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDir>
 #include <QPainter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
@@ -37,8 +38,9 @@ bool printPicture(const QImage& picture, QPrinter& printer)
     return p.end();
 }
 
-bool askAndPrint(Canvas& canvas, QWidget* parent)
+bool askAndPrint(Canvas& canvas, QWidget* form)
 {
+    const QPointer<QWidget> parent = form;
     const QImage picture = pictureOf(canvas); // as it is when asked, whatever happens meanwhile
     const std::string program = QCoreApplication::applicationName().toStdString();
     QPrinter printer(QPrinter::HighResolution);
@@ -48,7 +50,7 @@ bool askAndPrint(Canvas& canvas, QWidget* parent)
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QString::fromUtf8("Печать рисунка"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = detail::execModal(dialog) == QDialog::Accepted;
     if (parent && parent->isVisible())
         parent->activateWindow();
     if (!accepted)
