@@ -1,0 +1,154 @@
+// The picture's files as the user makes them through the real dialogs:
+// the print to a PDF file on a page turned to fit the picture and written
+// whole or not at all, the name proposed for a save, the question before a
+// file is replaced, and the error box for a long path.
+#include "fixture.h"
+#include "formwindow.h"
+#include "picturefile.h"
+#include "pictureprint.h"
+#include "picturetools.h"
+#include "rt.h"
+#include "scratchfs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTimer>
+#include <functional>
+
+using namespace rt;
+
+namespace {
+
+class Pictures : public Form {
+public:
+    Pictures() : Form(this, layout) {}
+    PictureBox& wide = picture("wide");
+    PictureBox& tall = picture("tall");
+    void Nothing() {}
+
+private:
+    static const Layout<Pictures> layout;
+};
+
+const Layout<Pictures> Pictures::layout = {
+    {"Pictures", kind::form, "Рисунки", 0, 0, 9000, 6000},
+    {"wide", kind::pictureBox, "", 150, 150, 6000, 2000, {.backColor = White}},
+    {"tall", kind::pictureBox, "", 6300, 150, 1500, 4500, {.backColor = White}},
+    {"ok", kind::commandButton, "Ладно", 150, 4800, 1200, 400, {}, &Pictures::Nothing},
+};
+
+// Runs act on the next modal dialog of type D once it is up.
+template <class D>
+void whenShown(std::function<void(D&)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*d);
+        }
+    });
+    timer->start();
+}
+
+void accept(QDialog& d) { QMetaObject::invokeMethod(&d, "accept", Qt::QueuedConnection); }
+
+// The width and height of a PDF's first page, in points.
+QSizeF pageOf(const QByteArray& pdf)
+{
+    const QRegularExpression box(R"(/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\])");
+    const QRegularExpressionMatch m = box.match(QString::fromLatin1(pdf));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+QByteArray read(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// HOME in a folder of the test's own, with its Pictures folder: what the
+// dialogs propose lands there.
+class PictureFilesTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        home = qgetenv("HOME");
+        qputenv("HOME", QByteArray::fromStdString(folder.path()));
+        QDir(QString::fromStdString(folder.path())).mkpath("Pictures");
+        showExposed(form<Pictures>());
+    }
+    void TearDown() override
+    {
+        qputenv("HOME", home);
+        ProgramTest::TearDown();
+    }
+    Pictures& pictures() { return form<Pictures>(); }
+    QString inPictures(const QString& name) const
+    {
+        return QString::fromStdString(picturesFolder()) + "/" + name;
+    }
+    QString proposed(const char* extension) const
+    {
+        return QString::fromStdString(defaultPictureName("tests", QDate::currentDate(), extension));
+    }
+
+    scratch::Folder folder;
+    QByteArray home;
+};
+
+} // namespace
+
+TEST_F(PictureFilesTest, PrintTurnsThePageToGiveTheLargerPicture)
+{
+    ASSERT_EQ(QString::fromStdString(picturesFolder()), QString::fromStdString(folder / "Pictures"));
+    struct Case {
+        PictureBox* box;
+        bool landscape;
+    };
+    for (const Case& c : {Case{&pictures().wide, true}, Case{&pictures().tall, false}}) {
+        whenShown<QPrintDialog>(accept);
+        ASSERT_TRUE(askAndPrint(c.box->canvas(), &pictures().window()));
+        const QString pdf = inPictures(proposed("pdf"));
+        const QSizeF page = pageOf(read(pdf));
+        ASSERT_FALSE(page.isEmpty()) << pdf.toStdString();
+        EXPECT_EQ(page.width() > page.height(), c.landscape) << page.width() << " x " << page.height();
+        QFile::remove(pdf);
+    }
+    EXPECT_TRUE(desktop.errors.empty());
+}
+
+TEST_F(PictureFilesTest, PrintToAFullFileSystemLeavesNoPartOfAPdfAndSaysSo)
+{
+    if (const std::string why = folder.mountTmpfs(16 * 1024); !why.empty())
+        GTEST_SKIP() << why;
+    QDir(QString::fromStdString(folder.path())).mkpath("Pictures");
+    const QString pdf = inPictures(proposed("pdf"));
+    scratch::put(pdf.toStdString(), "old");
+    for (PictureBox* box : {&pictures().wide, &pictures().tall}) {
+        box->Scale({0, 0}, {100, 100});
+        for (int i = 0; i < 100; ++i) // enough lines that the page does not fit
+            box->Line({float(i), 0}, {float((i * 37) % 100), 100}, Color(i * 0x010203));
+    }
+    whenShown<QPrintDialog>(accept);
+    EXPECT_FALSE(askAndPrint(pictures().wide.canvas(), &pictures().window()));
+    ASSERT_EQ(desktop.errors.size(), 1u);
+    EXPECT_EQ(desktop.errors[0].code(), ErrorCode::DiskFull);
+    EXPECT_EQ(desktop.errors[0].detail(), "рисунок не записан в «" + pdf.toStdString() + "»");
+    EXPECT_EQ(read(pdf), "old");
+    EXPECT_EQ(QDir(inPictures("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{proposed("pdf")});
+}
