@@ -107,8 +107,9 @@ bool askAndPrint(Canvas& canvas, QWidget* form)
     const std::string program = QCoreApplication::applicationName().toStdString();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(program));
-    printer.setOutputFileName(QDir(QString::fromStdString(picturesFolder()))
-                                  .filePath(QString::fromStdString(defaultPictureName(program, QDate::currentDate(), "pdf"))));
+    const std::string folder = picturesFolder();
+    printer.setOutputFileName(QDir(QString::fromStdString(folder))
+                                  .filePath(QString::fromStdString(freePictureName(folder, program, QDate::currentDate(), "pdf"))));
     turnPageFor(picture.size(), printer); // shown so in the dialog, where the user may turn it back
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QString::fromUtf8("Печать рисунка"));

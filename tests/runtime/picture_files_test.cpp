@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -64,6 +65,44 @@ void whenShown(std::function<void(D&)> act)
 }
 
 void accept(QDialog& d) { QMetaObject::invokeMethod(&d, "accept", Qt::QueuedConnection); }
+void reject(QDialog& d) { QMetaObject::invokeMethod(&d, "reject", Qt::QueuedConnection); }
+
+// A dialog nobody answers within a few seconds is a failure, and closed,
+// rather than a test that never ends.
+class Watchdog : public QObject {
+public:
+    Watchdog()
+    {
+        timer_.setInterval(100);
+        QObject::connect(&timer_, &QTimer::timeout, this, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (w != seen_) {
+                seen_ = w;
+                since_.restart();
+            } else if (w && since_.elapsed() > 5000) {
+                ADD_FAILURE() << "nobody answered «" << w->windowTitle().toStdString() << "» in 5 s";
+                if (auto* d = qobject_cast<QDialog*>(w))
+                    d->reject();
+            }
+        });
+        since_.start();
+        timer_.start();
+    }
+
+private:
+    QTimer timer_;
+    QWidget* seen_ = nullptr;
+    QElapsedTimer since_;
+};
+
+// Types a name into the file dialog's own field, as the user would.
+void typeFileName(QFileDialog& d, const QString& name)
+{
+    if (auto* field = d.findChild<QLineEdit*>("fileNameEdit"))
+        field->setText(name);
+    else
+        d.selectFile(name);
+}
 
 // The width and height of a PDF's first page, in points.
 QSizeF pageOf(const QByteArray& pdf)
@@ -108,6 +147,7 @@ protected:
 
     scratch::Folder folder;
     QByteArray home;
+    Watchdog watchdog;
 };
 
 } // namespace
@@ -121,13 +161,17 @@ TEST_F(PictureFilesTest, PrintTurnsThePageToGiveTheLargerPicture)
     };
     for (const Case& c : {Case{&pictures().wide, true}, Case{&pictures().tall, false}}) {
         whenShown<QPrintDialog>(accept);
+        const QString pdf = inPictures(QString::fromStdString(freePictureName(folder / "Pictures", "tests", QDate::currentDate(), "pdf")));
         ASSERT_TRUE(askAndPrint(c.box->canvas(), &pictures().window()));
-        const QString pdf = inPictures(proposed("pdf"));
         const QSizeF page = pageOf(read(pdf));
         ASSERT_FALSE(page.isEmpty()) << pdf.toStdString();
         EXPECT_EQ(page.width() > page.height(), c.landscape) << page.width() << " x " << page.height();
-        QFile::remove(pdf);
     }
+    EXPECT_EQ(QDir(inPictures("")).entryList(QDir::Files), (QStringList{proposed("pdf").replace(".pdf", "-2.pdf"), proposed("pdf")}))
+        << "the first free name each time";
+    EXPECT_EQ(QDir(QString::fromStdString(folder.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Pictures"})
+        << "nothing else written under the home folder";
     EXPECT_TRUE(desktop.errors.empty());
 }
 
@@ -136,8 +180,8 @@ TEST_F(PictureFilesTest, PrintToAFullFileSystemLeavesNoPartOfAPdfAndSaysSo)
     if (const std::string why = folder.mountTmpfs(16 * 1024); !why.empty())
         GTEST_SKIP() << why;
     QDir(QString::fromStdString(folder.path())).mkpath("Pictures");
-    const QString pdf = inPictures(proposed("pdf"));
-    scratch::put(pdf.toStdString(), "old");
+    const QString old = inPictures(proposed("pdf")), pdf = old.chopped(4) + "-2.pdf"; // the name proposed
+    scratch::put(old.toStdString(), "old");
     for (PictureBox* box : {&pictures().wide, &pictures().tall}) {
         box->Scale({0, 0}, {100, 100});
         for (int i = 0; i < 100; ++i) // enough lines that the page does not fit
@@ -148,7 +192,52 @@ TEST_F(PictureFilesTest, PrintToAFullFileSystemLeavesNoPartOfAPdfAndSaysSo)
     ASSERT_EQ(desktop.errors.size(), 1u);
     EXPECT_EQ(desktop.errors[0].code(), ErrorCode::DiskFull);
     EXPECT_EQ(desktop.errors[0].detail(), "рисунок не записан в «" + pdf.toStdString() + "»");
-    EXPECT_EQ(read(pdf), "old");
+    EXPECT_EQ(read(old), "old");
     EXPECT_EQ(QDir(inPictures("")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{proposed("pdf")});
+              QStringList{proposed("pdf")})
+        << "no part of a PDF";
+}
+
+TEST_F(PictureFilesTest, SaveProposesTheFirstFreeNameAndWritesNothingElse)
+{
+    std::vector<QString> shown;
+    for (int i = 0; i < 3; ++i) {
+        whenShown<QFileDialog>([&](QFileDialog& d) {
+            shown.push_back(QFileInfo(d.selectedFiles().value(0)).fileName());
+            accept(d);
+        });
+        ASSERT_TRUE(askAndSave(pictures().wide.canvas(), &pictures().window()));
+    }
+    const QString day = QDate::currentDate().toString(Qt::ISODate);
+    EXPECT_EQ(shown, (std::vector<QString>{"tests-" + day + ".png", "tests-" + day + "-2.png", "tests-" + day + "-3.png"}));
+    EXPECT_EQ(QDir(QString::fromStdString(folder.path())).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"Pictures"})
+        << "the dialog keeps what it remembers in memory, not under the home folder";
+    EXPECT_EQ(QDir(inPictures("")).entryList(QDir::Files).size(), 3);
+}
+
+TEST_F(PictureFilesTest, TheQuestionBeforeReplacingNamesTheFileThatWillBeWritten)
+{
+    const std::string text = inPictures("notes.txt").toStdString(), png = inPictures("notes.txt.png").toStdString();
+    scratch::put(text, "text");
+    scratch::put(png, "old");
+    for (const bool replace : {false, true}) {
+        QString asked;
+        whenShown<QFileDialog>([&](QFileDialog& d) {
+            typeFileName(d, inPictures("notes.txt"));
+            accept(d);
+            whenShown<QMessageBox>([&, replace](QMessageBox& box) {
+                asked = box.text();
+                box.button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+                if (!replace) // back in the dialog, which the user then leaves
+                    whenShown<QFileDialog>(reject);
+            });
+        });
+        const std::optional<std::string> saved = askAndSave(pictures().wide.canvas(), &pictures().window());
+        EXPECT_TRUE(asked.contains(QString::fromUtf8("«notes.txt.png»"))) << asked.toStdString();
+        EXPECT_EQ(saved, replace ? std::optional(png) : std::nullopt);
+        EXPECT_EQ(scratch::contents(text), "text");
+        EXPECT_EQ(scratch::contents(png).substr(0, 4), replace ? "\x89PNG" : "old");
+    }
+    EXPECT_TRUE(desktop.errors.empty());
 }
