@@ -69,6 +69,26 @@ void giveFocusBack(const QPointer<QWidget>& form)
         form->activateWindow();
 }
 
+// The text as the error box shows it: long paths and names break across
+// lines (after a slash, else every few dozen characters) instead of
+// widening the box until they are cut.
+QString wrappable(const std::string& text)
+{
+    const QString plain = QString::fromStdString(text);
+    const QChar mayBreak(0x200B); // zero-width space
+    QString out;
+    int run = 0;
+    for (const QChar c : plain) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (c == QLatin1Char('/') || run >= 30) {
+            out += mayBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
+
 // The real desktop: Qt's modal dialogs, in Russian.
 class QtDesktop : public Desktop {
 public:
@@ -93,7 +113,7 @@ public:
             return; // nobody is there to read it
         const QPointer<QWidget> parent = dialogParent();
         QMessageBox box(QMessageBox::Critical, QString::fromStdString(errorReportTitle()),
-                        QString::fromStdString(errorReportText(error)), QMessageBox::Ok, parent);
+                        wrappable(errorReportText(error)), QMessageBox::Ok, parent);
         detail::execModal(box);
         giveFocusBack(parent);
     }

@@ -2,6 +2,7 @@
 // the print to a PDF file on a page turned to fit the picture and written
 // whole or not at all, the name proposed for a save, the question before a
 // file is replaced, and the error box for a long path.
+#include "filewrite.h"
 #include "fixture.h"
 #include "formwindow.h"
 #include "picturefile.h"
@@ -240,4 +241,32 @@ TEST_F(PictureFilesTest, TheQuestionBeforeReplacingNamesTheFileThatWillBeWritten
         EXPECT_EQ(scratch::contents(png).substr(0, 4), replace ? "\x89PNG" : "old");
     }
     EXPECT_TRUE(desktop.errors.empty());
+}
+
+TEST_F(PictureFilesTest, TheErrorBoxWrapsALongPathInsteadOfCuttingIt)
+{
+    setDesktop(nullptr); // the real error box
+    const std::string path = folder / (std::string(40, 'd') + "/" + std::string(200, 'n') + ".png");
+    int boxWidth = 0, shownWidth = 0, neededWidth = 0;
+    QString shown;
+    whenShown<QMessageBox>([&](QMessageBox& box) {
+        auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+        ASSERT_NE(label, nullptr);
+        boxWidth = box.width();
+        shownWidth = label->width();
+        neededWidth = label->minimumSizeHint().width();
+        shown = label->text();
+        box.accept();
+    });
+    try {
+        writeWholeFile(path, "x");
+        ADD_FAILURE() << "written";
+    } catch (const RuntimeError& e) {
+        rt::desktop().reportError(e);
+    }
+    setDesktop(&desktop);
+    EXPECT_LE(neededWidth, shownWidth) << "the label needs more than it has: cut";
+    EXPECT_LT(boxWidth, 700);
+    shown.remove(QChar(0x200B));
+    EXPECT_TRUE(shown.contains(QString::fromStdString(path))) << "the whole path, in order";
 }
