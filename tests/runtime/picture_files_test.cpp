@@ -12,6 +12,10 @@
 #include "scratchfs.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
@@ -60,6 +64,21 @@ void whenShown(std::function<void(D&)> act)
             timer->stop();
             timer->deleteLater();
             act(*d);
+        }
+    });
+    timer->start();
+}
+
+// Runs act on the popup menu once it is up.
+void whenOpenMenu(std::function<void(QMenu&)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        if (auto* m = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            act(*m);
         }
     });
     timer->start();
@@ -269,4 +288,35 @@ TEST_F(PictureFilesTest, TheErrorBoxWrapsALongPathInsteadOfCuttingIt)
     EXPECT_LT(boxWidth, 700);
     shown.remove(QChar(0x200B));
     EXPECT_TRUE(shown.contains(QString::fromStdString(path))) << "the whole path, in order";
+}
+
+TEST_F(PictureFilesTest, APictureTakenOfTheBareFormAroundPictureBoxesIsTheLargestBox)
+{
+    // Copy with the pointer over the form between its boxes, from the key
+    // and from the menu opened there: the picture is the wide box's, never
+    // the form's grey.
+    QWidget& window = pictures().window();
+    const QPoint bare = window.mapToGlobal(QPoint(20, 280)); // below the wide box, left of the button's row
+    ASSERT_EQ(QApplication::widgetAt(bare), &pictures().canvas());
+    const QSize wide = pictures().wide.canvas().constImage().size();
+    QAction* copy = nullptr;
+    for (QAction* a : window.actions())
+        if (a->text() == QString::fromUtf8("Копировать рисунок"))
+            copy = a;
+    ASSERT_NE(copy, nullptr);
+    QCursor::setPos(bare);
+    QGuiApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), wide) << "from the key";
+
+    QGuiApplication::clipboard()->clear();
+    whenOpenMenu([](QMenu& menu) {
+        for (QAction* a : menu.actions())
+            if (a->text() == QString::fromUtf8("Копировать рисунок"))
+                a->trigger();
+        menu.close();
+    });
+    QContextMenuEvent right(QContextMenuEvent::Mouse, pictures().canvas().mapFromGlobal(bare), bare);
+    QApplication::sendEvent(&pictures().canvas(), &right);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), wide) << "from the menu";
 }
