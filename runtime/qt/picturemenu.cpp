@@ -1,5 +1,6 @@
 #include "picturemenu.h"
 
+#include "desktop.h"
 #include "formwindow.h"
 #include "picturetools.h"
 #include "surfaceaccess.h"
@@ -9,6 +10,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QMenu>
+#include <QPointer>
 #include <algorithm>
 
 namespace rt {
@@ -49,13 +51,19 @@ Canvas& PictureMenu::target(QPoint globalPointer) const
             return *c;
     }
     // Not over a surface: the largest picture box, else the form.
+    Canvas* box = largestPictureBox();
+    return box ? *box : *surfaces_.front();
+}
+
+Canvas* PictureMenu::largestPictureBox() const
+{
     Canvas* best = nullptr;
     for (size_t i = 1; i < surfaces_.size(); ++i) {
         const QSize s = surfaces_[i]->size(), b = best ? best->size() : QSize();
         if (!best || s.width() * s.height() > b.width() * b.height())
             best = surfaces_[i];
     }
-    return best ? *best : *surfaces_.front();
+    return best;
 }
 
 bool PictureMenu::eventFilter(QObject* watched, QEvent* event)
@@ -86,13 +94,24 @@ void PictureMenu::popUp(Canvas& canvas, QPoint globalPos)
         menu.addAction(actions_[i]);
     }
     pinned_ = &canvas;
-    menu.exec(globalPos);
-    pinned_ = nullptr;
+    const QPointer<PictureMenu> self = this;
+    detail::execMenu(menu, globalPos); // released, not destroyed, should the form go meanwhile
+    if (self)
+        pinned_ = nullptr;
+}
+
+Canvas& PictureMenu::pictureOn(Canvas& surface) const
+{
+    Canvas* box = largestPictureBox();
+    // The form's own surface around its picture boxes is no picture: the largest box is.
+    return &surface == surfaces_.front() && box ? *box : surface;
 }
 
 void PictureMenu::triggered(size_t index)
 {
-    Canvas& canvas = pinned_ ? *pinned_ : target(QCursor::pos());
+    Canvas& surface = pinned_ ? *pinned_ : target(QCursor::pos());
+    const bool ofPicture = !pictureCommands()[index].checkable; // save, copy, print
+    Canvas& canvas = ofPicture ? pictureOn(surface) : surface;
     SurfaceTools* tools = SurfaceTools::of(canvas);
     if (!tools)
         return;

@@ -4,7 +4,10 @@
 // that no program uses, Ctrl+S, Ctrl+C, Ctrl+P, F2 and F3, while the form
 // is active. The menu acts on the surface it was opened on; a key on the
 // surface under the pointer, else the form's largest picture box, else the
-// form. Internal to the run time.
+// form. Saving, copying and printing the form's own surface on a form that
+// has picture boxes act on its largest picture box: the page or the file
+// carries a picture, never the bare form around one. Internal to the run
+// time.
 #include <QObject>
 #include <QPoint>
 #include <vector>
@@ -37,6 +40,9 @@ private:
     explicit PictureMenu(FormWindow& window);
     void popUp(Canvas& canvas, QPoint globalPos);
     void triggered(size_t index);
+    // The surface whose picture a save, copy or print of this surface takes.
+    Canvas& pictureOn(Canvas& surface) const;
+    Canvas* largestPictureBox() const; // null on a form without one
 
     FormWindow& window_;
     std::vector<Canvas*> surfaces_;
