@@ -4,6 +4,19 @@
 
 namespace rt::detail {
 
+// Around the making of the application, while it opens its display: what
+// Qt and the window system's libraries say meanwhile is held back, and a
+// display that cannot be opened ends the process at once with one line
+// naming it, status 1, instead of Qt's abort. Once the display is open,
+// what was held back is said.
+class DisplayOpening {
+public:
+    explicit DisplayOpening(const char* programName);
+    ~DisplayOpening();
+    DisplayOpening(const DisplayOpening&) = delete;
+    DisplayOpening& operator=(const DisplayOpening&) = delete;
+};
+
 // Whether the connection to the display is broken: the X server's, or one
 // that Qt has found broken on a thread of its own (Wayland). Cheap: asked
 // after every figure, so that an animation stops when its display goes.

@@ -336,7 +336,10 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
             return *status; // --help, --version or a refused option: no window, no display
     programName = name;
     refuseDegenerateScaleFactor(name); // before Qt reads it
-    const std::unique_ptr<QApplication> app = detail::makeApplication(argc, argv);
+    const std::unique_ptr<QApplication> app = [&] {
+        const detail::DisplayOpening opening(name);
+        return detail::makeApplication(argc, argv);
+    }();
     prepareApplication(*app, name);
     if (info)
         presentProgram(*info); // its menu entry and its icon
