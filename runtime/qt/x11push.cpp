@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <poll.h>
 #include <set>
+#include <string>
+#include <system_error>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <thread>
@@ -22,6 +25,10 @@
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
+
+// Xlib's name of the display Qt opened; Xlib's header stays out, its
+// macros clash with Qt's names.
+extern "C" char* XDisplayString(struct _XDisplay*);
 
 namespace rt {
 
@@ -119,14 +126,15 @@ private:
 // before on its own connection is made to come first by a round trip there.
 class Wire {
 public:
-    // A connection to the server that app talks to, or null.
-    static std::unique_ptr<Wire> open(xcb_connection_t* app)
+    // A connection to the server that app talks to, the display of that
+    // name, or null. Connecting waits a short while at most: a server that
+    // takes the connection and never answers (a stopped one) would hold
+    // the program for good; then the pushes go on Qt's connection.
+    static std::unique_ptr<Wire> open(xcb_connection_t* app, const std::string& display)
     {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr); // $DISPLAY, as Qt opens it unless told otherwise
-        if (xcb_connection_has_error(c) || !sameServer(app, c)) {
-            xcb_disconnect(c);
+        xcb_connection_t* c = connectTo(app, display);
+        if (!c)
             return nullptr;
-        }
         std::vector<uint32_t> ids;
         for (int i = 0; i < kIds; ++i)
             ids.push_back(xcb_generate_id(c));
@@ -138,7 +146,11 @@ public:
             wire->broken_ = true; // nothing started yet: the destructor only disconnects
             return nullptr;
         }
-        wire->thread_ = std::thread([w = wire.get()] { w->run(); });
+        try {
+            wire->thread_ = std::thread([w = wire.get()] { w->run(); });
+        } catch (const std::system_error&) { // no thread to be had: no exposures either
+            return nullptr;
+        }
         return wire;
     }
 
@@ -231,20 +243,62 @@ private:
         self->reported_ = self->out_.count();
     }
 
-    // Whether b reaches the X server that a does: $DISPLAY may name
-    // another than Qt was told to use (-display). An atom of a name that
-    // only this connection can know is made on a and looked up on b.
-    static bool sameServer(xcb_connection_t* a, xcb_connection_t* b)
+    // How long connecting may take. A local server answers in a few
+    // milliseconds; a stop signal must be honoured well within 0.2 s.
+    static constexpr std::chrono::milliseconds kConnectWait{150};
+
+    // A connection to the display of that name that reaches the X server
+    // app talks to, or null. An atom of a name that only this start knows
+    // is made on app first and looked up on the new connection: a display
+    // of the same name may be another server by now. Made on a thread of
+    // its own, waited for kConnectWait at most; a connection that comes
+    // later is closed by that thread.
+    static xcb_connection_t* connectTo(xcb_connection_t* app, const std::string& display)
     {
+        static int starts = 0;
         char name[64];
-        const int n = std::snprintf(name, sizeof name, "_TEACHING_DRAWING_%ld_%p", long(::getpid()), (void*)b);
-        xcb_intern_atom_reply_t* made = xcb_intern_atom_reply(a, xcb_intern_atom(a, 0, uint16_t(n), name), nullptr);
-        xcb_intern_atom_reply_t* found =
-            made ? xcb_intern_atom_reply(b, xcb_intern_atom(b, 1, uint16_t(n), name), nullptr) : nullptr;
-        const bool same = made && found && found->atom != XCB_ATOM_NONE && found->atom == made->atom;
+        const int n = std::snprintf(name, sizeof name, "_TEACHING_DRAWING_%ld_%d", long(::getpid()), ++starts);
+        xcb_intern_atom_reply_t* made =
+            xcb_intern_atom_reply(app, xcb_intern_atom(app, 0, uint16_t(n), name), nullptr);
+        if (!made)
+            return nullptr;
+        struct Connecting {
+            std::mutex m;
+            std::condition_variable done;
+            bool finished = false, abandoned = false;
+            xcb_connection_t* c = nullptr;
+        };
+        auto state = std::make_shared<Connecting>();
+        try {
+            std::thread([state, display, atom = made->atom, atomName = std::string(name, size_t(n))] {
+                xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+                bool same = false;
+                if (!xcb_connection_has_error(c)) {
+                    xcb_intern_atom_reply_t* found = xcb_intern_atom_reply(
+                        c, xcb_intern_atom(c, 1, uint16_t(atomName.size()), atomName.c_str()), nullptr);
+                    same = found && found->atom == atom;
+                    std::free(found);
+                }
+                std::lock_guard<std::mutex> lock(state->m);
+                if (!same || state->abandoned) {
+                    xcb_disconnect(c);
+                    c = nullptr;
+                }
+                state->c = c;
+                state->finished = true;
+                state->done.notify_one();
+            }).detach();
+        } catch (const std::system_error&) { // no thread to be had
+            std::free(made);
+            return nullptr;
+        }
         std::free(made);
-        std::free(found);
-        return same;
+        std::unique_lock<std::mutex> lock(state->m);
+        if (!state->done.wait_for(lock, kConnectWait, [&] { return state->finished; })) {
+            state->abandoned = true;
+            return nullptr;
+        }
+        return state->c;
     }
 
     void run()
@@ -291,7 +345,7 @@ private:
 // where there is none, on Qt's.
 class X11Link {
 public:
-    explicit X11Link(xcb_connection_t* c) : c_(c), wire_(Wire::open(c))
+    X11Link(xcb_connection_t* c, const std::string& display) : c_(c), wire_(Wire::open(c, display))
     {
         const xcb_setup_t* setup = xcb_get_setup(c_);
         sameByteOrder_ = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST
@@ -312,8 +366,11 @@ public:
             app = qGuiApp;
             link.reset();
             if (auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-                if (xcb_connection_t* c = x11->connection())
-                    link = std::make_unique<X11Link>(c);
+                if (xcb_connection_t* c = x11->connection()) {
+                    // The display Qt opened, -display or $DISPLAY.
+                    const char* name = x11->display() ? XDisplayString(x11->display()) : nullptr;
+                    link = std::make_unique<X11Link>(c, name ? name : "");
+                }
         }
         return link.get();
     }

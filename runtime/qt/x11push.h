@@ -20,10 +20,11 @@
 // sends those parts as the image holds them, before the figure. The first
 // push to a window sends its whole visible part so. On a composited
 // desktop the server keeps covered windows whole and reports nothing.
-// Where no connection of our own can be had (or the one had reaches
-// another X server than Qt was told to use), the requests go on Qt's
-// connection and the whole visible part goes again at most ten times a
-// second. Internal to the run time; the canvas chooses it.
+// Our connection goes to the display Qt opened; where none can be had
+// within a short wait (the server takes no more clients, or never
+// answers), or the one had reaches another X server than Qt's, the
+// requests go on Qt's connection and the whole visible part goes again at
+// most ten times a second. Internal to the run time; the canvas chooses it.
 #include "raster.h"
 
 #include <QImage>

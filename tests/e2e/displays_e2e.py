@@ -1,15 +1,19 @@
 """The displays a program may be started on, hostile ones too: no display
 at all, an X server that takes no more clients. A display that cannot be
 opened is said in one line naming it, and the program ends with status 1
-(Qt alone aborts after five lines)."""
-import ctypes
+(Qt alone aborts after five lines). Told -display while $DISPLAY names a
+server that has stopped, a program draws on the one it was told and ends
+at once on a stop signal."""
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
-from e2elib import BIN, Session, _xlib, check, skip
+from e2elib import BIN, Session, _xlib, check, skip, wait_exit
+from orrery_e2e import START, Picture, set_speed_one
 
 REPORTS = ("ERROR: AddressSanitizer", "runtime error:", "Segmentation fault", "terminate called")
 
@@ -70,11 +74,41 @@ def connection_limit():
                 x.XCloseDisplay(d)
 
 
+def display_told_while_display_names_a_stopped_server():
+    """DISPLAY=:B orrery -display :A, the server of :B stopped (it takes
+    connections and never answers): the run shows its figures on :A, and
+    SIGTERM during it ends the program at once."""
+    picture = Picture()
+    with Session() as stopped, Session() as s:
+        proc, form = s.open("orrery", env={"DISPLAY": stopped.display}, args=["-display", s.display])
+        set_speed_one(s, proc, form)
+        stopped.xvfb.send_signal(signal.SIGSTOP)
+        try:
+            s.click_control(form, *START)
+            seen, deadline = 0, time.time() + 10
+            while seen < 2 and time.time() < deadline and proc.poll() is None:
+                seen += picture.earth_angle(s.screenshot(form)) is not None
+            check(seen >= 2, "-display with $DISPLAY stopped: the Earth seen %d times in 10 s of the run "
+                             "(the program %s)" % (seen, "runs" if proc.poll() is None else "ended"))
+            start = time.time()
+            proc.send_signal(signal.SIGTERM)
+            code = wait_exit(proc, timeout=5)
+            took = time.time() - start
+            print("-display with $DISPLAY stopped: the Earth seen during the run; SIGTERM: status %r after %.2f s"
+                  % (code, took))
+            check(code == 128 + signal.SIGTERM, "SIGTERM during the run: status %r, not %d (%.2f s)"
+                  % (code, 128 + signal.SIGTERM, took))
+            check(took < 1.0, "SIGTERM during the run took %.2f s to end the program" % took)
+        finally:
+            stopped.xvfb.send_signal(signal.SIGCONT)
+
+
 def main():
     if not os.path.exists(os.path.join(BIN, "orrery")):
         skip("orrery is not built")
     no_display()
     connection_limit()
+    display_told_while_display_names_a_stopped_server()
     print("displays e2e: passed")
 
 
