@@ -1,6 +1,7 @@
 #include "display.h"
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -13,6 +14,10 @@
 #include <thread>
 #include <unistd.h>
 #include <xcb/xcb.h>
+
+// Xlib's name of the display Qt opened; Xlib's header stays out, its
+// macros clash with Qt's names.
+extern "C" char* XDisplayString(struct _XDisplay*);
 
 namespace rt::detail {
 
@@ -169,6 +174,21 @@ DisplayOpening::~DisplayOpening()
 {
     qInstallMessageHandler(opening::before);
     opening::release();
+}
+
+bool showsColoursEnough(const char* programName)
+{
+    constexpr int kFewestBitsPerPixel = 15;
+    const QScreen* screen = qGuiApp ? qGuiApp->primaryScreen() : nullptr;
+    if (!screen || screen->depth() >= kFewestBitsPerPixel)
+        return true;
+    const char* name = nullptr;
+    if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        name = x11->display() ? XDisplayString(x11->display()) : nullptr;
+    std::fprintf(stderr, "%s: дисплей «%s» показывает слишком мало цветов (%d бит на точку, нужно не меньше %d)\n",
+                 programName, name ? name : qPrintable(qGuiApp->platformName()), screen->depth(),
+                 kFewestBitsPerPixel);
+    return false;
 }
 
 bool displayLost()

@@ -17,6 +17,12 @@ public:
     DisplayOpening& operator=(const DisplayOpening&) = delete;
 };
 
+// Whether the display the application opened shows colours enough for the
+// forms (15 bits a pixel at least: with fewer, a display of 256 colours,
+// Qt paints no window at all); when not, one line on stderr names it and
+// says so.
+bool showsColoursEnough(const char* programName);
+
 // Whether the connection to the display is broken: the X server's, or one
 // that Qt has found broken on a thread of its own (Wayland). Cheap: asked
 // after every figure, so that an animation stops when its display goes.

@@ -340,6 +340,8 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
         const detail::DisplayOpening opening(name);
         return detail::makeApplication(argc, argv);
     }();
+    if (!detail::showsColoursEnough(name))
+        return 1;
     prepareApplication(*app, name);
     if (info)
         presentProgram(*info); // its menu entry and its icon

@@ -1,7 +1,7 @@
 """The displays a program may be started on, hostile ones too: no display
 at all, an X server that takes no more clients. A display that cannot be
 opened is said in one line naming it, and the program ends with status 1
-(Qt alone aborts after five lines). Told -display while $DISPLAY names a
+(Qt alone aborts after five lines); so is a display of too few colours. Told -display while $DISPLAY names a
 server that has stopped, a program draws on the one it was told and ends
 at once on a stop signal."""
 import os
@@ -103,11 +103,25 @@ def display_told_while_display_names_a_stopped_server():
             stopped.xvfb.send_signal(signal.SIGCONT)
 
 
+def too_few_colours():
+    """A display of 256 colours (depth 8, PseudoColor), where Qt paints no
+    window at all and says so without end: refused at start, one line."""
+    with Session(depth=8) as s:
+        proc = s.start("orrery")
+        code = wait_exit(proc, timeout=10)
+        said = lines(s.output(proc))
+        print("depth 8: status %r, %r" % (code, said[:3]))
+        check(code == 1, "depth 8: status %r, not 1 (%d lines said)" % (code, len(said)))
+        check(len(said) == 1 and said[0].startswith("orrery: дисплей «%s» показывает слишком мало цветов" % s.display),
+              "depth 8: said %r" % said[:5])
+
+
 def main():
     if not os.path.exists(os.path.join(BIN, "orrery")):
         skip("orrery is not built")
     no_display()
     connection_limit()
+    too_few_colours()
     display_told_while_display_names_a_stopped_server()
     print("displays e2e: passed")
 
