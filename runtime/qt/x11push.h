@@ -50,7 +50,9 @@ struct X11Target {
 // whose value changed; spans: those pixels as the rasteriser noted them)
 // and what the window lost since, to the target, and flushes. False, with
 // nothing sent, where this cannot be done exactly: the application is not
-// on X11, or the window's pixels are not 32-bit RGB as the image's are.
+// on X11, or the window's visual is not true colour in pixels of 16 or 32
+// bits. Where its channels are not the image's 8-8-8, the colours are
+// converted to them (fewer bits keep the top ones).
 bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans);
 
 // What the window lost since the target's last push (at the first push, all
