@@ -38,6 +38,17 @@ xcb_connection_t* x11Connection()
 }
 
 void (*onLost)() = nullptr;
+const char* threadlessProgram = nullptr; // ends where threads cannot start
+
+void endIfThreadsCannotStart(const QString& message)
+{
+    if (threadlessProgram && message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+        std::fprintf(stderr, "%s: не удалось запустить поток (не хватает памяти), программа завершена\n",
+                     threadlessProgram);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+}
 QtMessageHandler qtHandler = nullptr;
 bool hushed = false;
 
@@ -56,6 +67,7 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
 {
     if (hushed)
         return;
+    endIfThreadsCannotStart(message);
     if (onLost && qGuiApp && meansLostDisplay(type, message)) {
         // Neither returns: Qt's own quitting never comes.
         if (QThread::currentThread() == qGuiApp->thread())
@@ -135,6 +147,11 @@ void release()
 void handler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     static const QLatin1String noDisplay("could not connect to display");
+    if (message.startsWith(QLatin1String("QThread::start: Thread creation error"))) {
+        std::fflush(stderr);
+        dup2(realStderr, STDERR_FILENO);
+        endIfThreadsCannotStart(message);
+    }
     if (message.startsWith(noDisplay)) {
         failed = true;
         display = message.mid(noDisplay.size()).trimmed().toStdString();
@@ -207,5 +224,7 @@ void watchForLostDisplay(void (*lost)())
 }
 
 void hushDisplayWarnings() { hushed = true; }
+
+void endWhereThreadsCannotStart(const char* programName) { threadlessProgram = programName; }
 
 } // namespace rt::detail

@@ -33,6 +33,13 @@ bool displayLost();
 // warning runs `lost` instead, which must not return.
 void watchForLostDisplay(void (*lost)());
 
+// Qt cannot start a thread (memory for its stack is not there: an address
+// space limit) and may then wait for good for work given to it, deaf to
+// closing, stop signals and a display gone. From now on, and while the
+// display opens, that warning ends the process at once with one line,
+// status 1.
+void endWhereThreadsCannotStart(const char* programName);
+
 // From now on Qt's warnings go unsaid: the display is gone, the program
 // has said so in its one line, and what Qt finds failing while the forms
 // are unloaded adds nothing to it.

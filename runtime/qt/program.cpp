@@ -336,6 +336,7 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
             return *status; // --help, --version or a refused option: no window, no display
     programName = name;
     refuseDegenerateScaleFactor(name); // before Qt reads it
+    detail::endWhereThreadsCannotStart(name);
     const std::unique_ptr<QApplication> app = [&] {
         const detail::DisplayOpening opening(name);
         return detail::makeApplication(argc, argv);

@@ -116,6 +116,68 @@ def too_few_colours():
               "depth 8: said %r" % said[:5])
 
 
+def sanitized(executable):
+    """Whether the executable is built with AddressSanitizer, which reserves
+    far more address space than any limit here leaves."""
+    with open(os.path.join(BIN, executable), "rb") as f:
+        return b"__asan_init" in f.read()
+
+
+# Where Qt's threads failed to start at factor 30 on a Debian 12 machine;
+# where a limit falls on another machine's layout varies, so four are tried.
+LIMITS = (1100, 1200, 1300, 1400)
+
+
+def threads_cannot_start():
+    """An address-space limit under which Qt's windows at factor 30 fit but
+    the threads Qt then starts to paint them do not: Qt would wait for
+    them for good, deaf to closing. At each limit the program either comes
+    up and ends when its window is closed (whatever Qt says of the
+    painting it could not do), or ends at once with one line, status 1."""
+    if sanitized("easel"):
+        print("address-space limits: skipped, the sanitizer reserves more than they leave")
+        return
+    import ctypes
+    import resource
+    title = "Графический редактор"
+    # The window may go while the close request is sent: the program ended
+    # on its own. Xlib's default would end this script for that.
+    handler = ctypes.CFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_void_p)(lambda display, event: 0)
+    _xlib().XSetErrorHandler(handler)
+    for megabytes in LIMITS:
+        limit = megabytes << 20
+        with Session() as s:
+            e = dict(s.env, QT_SCALE_FACTOR="30")
+            log = os.path.join(s.tmp, "easel.out")
+            with open(log, "wb") as out:
+                proc = subprocess.Popen([os.path.join(BIN, "easel")], env=e, stdin=subprocess.DEVNULL,
+                                        stdout=out, stderr=subprocess.STDOUT,
+                                        preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_AS, (limit, limit)))
+            s.procs.append(proc)
+            deadline, wid = time.time() + 15, None
+            while time.time() < deadline and proc.poll() is None and wid is None:
+                found = s.xdotool("search", "--onlyvisible", "--name", "^%s$" % title, check=False).split()
+                wid = int(found[-1]) if found else None
+                time.sleep(0.1)
+            if wid is not None:
+                time.sleep(1)  # what Qt paints first, where its threads are wanted
+                if proc.poll() is None:
+                    s.request_close(wid)
+            code = wait_exit(proc, timeout=10)
+            with open(log, "rb") as f:
+                said = lines(f.read().decode("utf-8", "replace"))
+            print("RLIMIT_AS %d MB at factor 30: %s, status %r, %r"
+                  % (megabytes, "window seen" if wid else "no window", code, said[:3]))
+            check(code is not None, "RLIMIT_AS %d MB: the program %s and did not end"
+                  % (megabytes, "was asked to close" if wid else "showed no window"))
+            ours = len(said) == 1 and said[0].startswith("easel: не удалось запустить поток")
+            # GLib's allocator ends the process itself when even its few
+            # bytes are not there: no thread is waited for then.
+            glib = code == -signal.SIGABRT and any("GSlice: failed to allocate" in l for l in said)
+            check((wid and code == 0) or (code == 1 and ours) or glib,
+                  "RLIMIT_AS %d MB: status %r, said %r" % (megabytes, code, said[:5]))
+
+
 def main():
     if not os.path.exists(os.path.join(BIN, "orrery")):
         skip("orrery is not built")
@@ -123,6 +185,7 @@ def main():
     connection_limit()
     too_few_colours()
     display_told_while_display_names_a_stopped_server()
+    threads_cannot_start()
     print("displays e2e: passed")
 
 
