@@ -323,10 +323,10 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
         const std::vector<uint8_t> run = callBytes(first, count);
         put(0, at[first]);
         put(at[first + count], size);
-        const size_t rest = calls - count;
-        const size_t to = rest ? at[std::min(calls, dice.below(rest + 1) + (dice.below(2) ? count : 0))] : 0;
-        const size_t where = std::min(out.size(), to <= at[first] ? to : to - run.size());
-        out.insert(out.begin() + ptrdiff_t(where), run.begin(), run.end());
+        // Before the j-th of the calls left: where it begins in out.
+        const size_t j = dice.below(calls - count + 1);
+        const size_t where = j <= first ? at[j] : at[j + count] - run.size();
+        out.insert(out.begin() + ptrdiff_t(std::min(where, out.size())), run.begin(), run.end());
         break;
     }
     case 5: { // a new call inserted
