@@ -298,7 +298,13 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
     // window class, its messages): the name it is installed under.
     programName = info ? info->executable : name;
     refuseDegenerateScaleFactor(programName); // before Qt reads it
-    const std::unique_ptr<QApplication> app = detail::makeApplication(argc, argv);
+    detail::endWhereThreadsCannotStart(programName);
+    const std::unique_ptr<QApplication> app = [&] {
+        const detail::DisplayOpening opening(programName);
+        return detail::makeApplication(argc, argv);
+    }();
+    if (!detail::showsColoursEnough(programName))
+        return 1;
     prepareApplication(*app, programName);
     if (info)
         presentProgram(*info); // its menu entry and its icon

@@ -20,10 +20,11 @@
 // sends those parts as the image holds them, before the figure. The first
 // push to a window sends its whole visible part so. On a composited
 // desktop the server keeps covered windows whole and reports nothing.
-// Where no connection of our own can be had (or the one had reaches
-// another X server than Qt was told to use), the requests go on Qt's
-// connection and the whole visible part goes again at most ten times a
-// second. Internal to the run time; the canvas chooses it.
+// Our connection goes to the display Qt opened; where none can be had
+// within a short wait (the server takes no more clients, or never
+// answers), or the one had reaches another X server than Qt's, the
+// requests go on Qt's connection and the whole visible part goes again at
+// most ten times a second. Internal to the run time; the canvas chooses it.
 #include "raster.h"
 
 #include <QImage>
@@ -49,7 +50,9 @@ struct X11Target {
 // whose value changed; spans: those pixels as the rasteriser noted them)
 // and what the window lost since, to the target, and flushes. False, with
 // nothing sent, where this cannot be done exactly: the application is not
-// on X11, or the window's pixels are not 32-bit RGB as the image's are.
+// on X11, or the window's visual is not true colour in pixels of 16 or 32
+// bits. Where its channels are not the image's 8-8-8, the colours are
+// converted to them (fewer bits keep the top ones).
 bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans);
 
 // What the window lost since the target's last push (at the first push, all

@@ -126,7 +126,7 @@ def parse_ppm(raw):
 class Session:
     """An X display of its own with the programs started on it."""
 
-    def __init__(self, width=1280, height=1024, env=None):
+    def __init__(self, width=1280, height=1024, env=None, depth=24, server_args=()):
         for tool in ("Xvfb", "xdotool", "import"):
             if not shutil.which(tool):
                 skip(tool + " is not installed")
@@ -137,8 +137,8 @@ class Session:
         # then turned away ("could not connect to display") while the server
         # is alive and takes the next connection.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp",
-             "-noreset"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx%d" % (width, height, depth), "-nolisten", "tcp",
+             "-noreset"] + list(server_args),
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
