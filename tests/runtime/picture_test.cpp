@@ -486,6 +486,44 @@ TEST_F(PictureTest, ReadoutLabelFollowsThePointerOverTheSurfaceAndGoesWhenItLeav
     EXPECT_FALSE(readout.label().isVisible());
 }
 
+TEST_F(PictureTest, ReadoutReadsANewScaleInWhenTheRunThatSetItEnds)
+{
+    Canvas& canvas = big().canvas();
+    Readout& readout = tools(big()).readout();
+    const QPoint at(131, 40);
+    QCursor::setPos(canvas.mapToGlobal(at));
+    rt::testing::settle();
+    readout.show(Shown::On);
+    ASSERT_TRUE(readout.label().isVisible()) << "the pointer rests over the picture";
+    const std::string before = readoutAt(canvas, at);
+    EXPECT_EQ(readout.label().text().toStdString(), before);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"a run that sets a new Scale and draws", [&] {
+             big().Scale({-10, 10}, {10, -10});
+             big().Circle({0, 0}, 5, Red);
+         }},
+        {"a click that only sets a Scale", [&] { big().Scale({0, 0}, {1000, 1000}); }},
+        {"a run that sets two in turn", [&] {
+             big().Scale({0, 0}, {1, 1});
+             big().Scale({500, 500}, {-500, -500});
+         }},
+    };
+    std::string shown = before;
+    for (const Step& s : steps) {
+        const std::string last = shown;
+        s.run();
+        rt::testing::settle(); // the run is over: events run again
+        shown = readout.label().text().toStdString();
+        EXPECT_EQ(shown, readoutAt(canvas, at)) << s.what << ": the pointer has not moved";
+        EXPECT_NE(shown, last) << s.what;
+        EXPECT_TRUE(readout.label().isVisible()) << s.what;
+    }
+}
+
 // ---- The menu and its keys -----------------------------------------------
 
 TEST_F(PictureTest, KeysAreTheFiveShortcutsAndNoneAProgramUses)
