@@ -4,7 +4,8 @@
 // that no program uses, Ctrl+S, Ctrl+C, Ctrl+P, F2 and F3, while the form
 // is active. The menu acts on the surface it was opened on; a key on the
 // surface under the pointer, else the form's largest picture box, else the
-// form. Internal to the run time.
+// form. The Menu key and Shift+F10 open the menu of the focused picture
+// box, else of the surface a key would act on. Internal to the run time.
 #include <QObject>
 #include <QPoint>
 #include <vector>
@@ -36,6 +37,8 @@ protected:
 private:
     explicit PictureMenu(FormWindow& window);
     void popUp(Canvas& canvas, QPoint globalPos);
+    // The surface the menu opened from the keyboard belongs to.
+    Canvas& keyboardTarget() const;
     void triggered(size_t index);
 
     FormWindow& window_;
