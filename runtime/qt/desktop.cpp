@@ -3,8 +3,11 @@
 #include "ending.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
@@ -56,6 +59,17 @@ void giveFocusBack(const QPointer<QWidget>& form)
         form->activateWindow();
 }
 
+// How wide a dialog must be for a window manager to show its whole caption
+// in the title bar, beside its icon and buttons: the caption in a bold
+// font (as title bars have it), and room for the rest.
+int widthForCaption(const QWidget& dialog, const QString& caption)
+{
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const QFontMetrics m(bold);
+    return m.horizontalAdvance(caption) + 10 * m.height();
+}
+
 // The real desktop: Qt's modal dialogs, in Russian.
 class QtDesktop : public Desktop {
 public:
@@ -67,6 +81,12 @@ public:
         dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(QString());
+        // The dialog's layout sets its size from the controls': the line
+        // takes the width the caption needs.
+        if (auto* line = dialog.findChild<QLineEdit*>()) {
+            const QMargins m = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+            line->setMinimumWidth(widthForCaption(dialog, dialog.windowTitle()) - m.left() - m.right());
+        }
         const bool accepted = execTimed(dialog) == QDialog::Accepted;
         giveFocusBack(parent);
         if (!accepted)
