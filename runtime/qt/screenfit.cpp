@@ -120,6 +120,8 @@ private:
 
 void fitOnScreen(QWidget& window)
 {
+    if (window.isVisible())
+        return; // open already, where the user may have put it
     fit(window, window.testAttribute(Qt::WA_Moved) ? Placed::ByWindow : Placed::ByDesktop);
     Refit::arm(window);
 }
