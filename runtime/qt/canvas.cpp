@@ -466,6 +466,25 @@ void Canvas::setUserScale(const ScaleRect& s)
     userScale_ = s;
     if (overlayPicture() && isVisible())
         repaint();
+    if (!scaleChangeSent_ && QCoreApplication::instance()) {
+        scaleChangeSent_ = true;
+        QCoreApplication::postEvent(this, new QEvent(userScaleChanged()));
+    }
+}
+
+QEvent::Type Canvas::userScaleChanged()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool Canvas::event(QEvent* event)
+{
+    if (event->type() == userScaleChanged()) {
+        scaleChangeSent_ = false;
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void Canvas::resizeEvent(QResizeEvent*) { ensureImage(); }

@@ -9,6 +9,7 @@
 #include "raster.h"
 #include "x11push.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 #include <cstddef>
@@ -74,9 +75,13 @@ public:
     void forget();
 
     // The user coordinate system of the surface drawing here, as Scale set
-    // it; a shown overlay follows it at once.
+    // it; a shown overlay follows it at once. What else shows coordinates
+    // (the readout) hears of the change from the event userScaleChanged,
+    // which the canvas sends itself once, when events run again (after the
+    // run that set it).
     void setUserScale(const ScaleRect& s);
     const ScaleRect& userScale() const { return userScale_; }
+    static QEvent::Type userScaleChanged();
     QRgb backgroundRgb() const { return resolve(background_); }
     // Not owned; null for none.
     void setOverlay(CanvasOverlay* overlay) { overlay_ = overlay; }
@@ -84,6 +89,7 @@ public:
     void overlayChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -120,6 +126,7 @@ private:
     Color background_ = DesktopColor::Button;
     Retention retention_;
     ScaleRect userScale_;
+    bool scaleChangeSent_ = false; // userScaleChanged waits to be taken
     CanvasOverlay* overlay_ = nullptr;
     QImage overlaidPixels_;           // scratch for pushOverlaid
     OverlaySpans overlaySpans_;       // the figure's spans with the overlay over them

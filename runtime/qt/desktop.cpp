@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
@@ -108,6 +111,17 @@ QString wrappable(const std::string& text)
     return out;
 }
 
+// How wide a dialog must be for a window manager to show its whole caption
+// in the title bar, beside its icon and buttons: the caption in a bold
+// font (as title bars have it), and room for the rest.
+int widthForCaption(const QWidget& dialog, const QString& caption)
+{
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const QFontMetrics m(bold);
+    return m.horizontalAdvance(caption) + 10 * m.height();
+}
+
 // The real desktop: Qt's modal dialogs, in Russian.
 class QtDesktop : public Desktop {
 public:
@@ -119,6 +133,12 @@ public:
         dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(QString());
+        // The dialog's layout sets its size from the controls': the line
+        // takes the width the caption needs.
+        if (auto* line = dialog.findChild<QLineEdit*>()) {
+            const QMargins m = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+            line->setMinimumWidth(widthForCaption(dialog, dialog.windowTitle()) - m.left() - m.right());
+        }
         const bool accepted = detail::execModal(dialog) == QDialog::Accepted;
         giveFocusBack(parent);
         if (!accepted)

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <algorithm>
@@ -30,6 +31,7 @@ PictureMenu::PictureMenu(FormWindow& window) : QObject(&window), window_(window)
         new SurfaceTools(*c);
         c->installEventFilter(this);
     }
+    window.installEventFilter(this); // the menu's keys where no surface takes them
     const std::vector<PictureCommandInfo>& commands = pictureCommands();
     for (size_t i = 0; i < commands.size(); ++i) {
         auto* a = new QAction(QString::fromUtf8(commands[i].text), &window);
@@ -66,8 +68,36 @@ Canvas* PictureMenu::largestPictureBox() const
     return best;
 }
 
+namespace {
+
+bool isShiftF10(const QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    return key->key() == Qt::Key_F10 && (key->modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier;
+}
+
+bool isMenuKey(const QEvent* event)
+{
+    return event->type() == QEvent::ContextMenu
+           && static_cast<const QContextMenuEvent*>(event)->reason() == QContextMenuEvent::Keyboard;
+}
+
+} // namespace
+
 bool PictureMenu::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == &window_) {
+        // Shift+F10 as the Menu key, from whichever control has the focus;
+        // the Menu key itself where that control has no menu of its own.
+        if (isShiftF10(event) || isMenuKey(event)) {
+            Canvas& canvas = keyboardTarget();
+            popUp(canvas, canvas.mapToGlobal(canvas.rect().center()));
+            return true;
+        }
+        return false;
+    }
     if (event->type() == QEvent::ContextMenu) {
         Canvas* canvas = dynamic_cast<Canvas*>(watched);
         if (auto* frame = dynamic_cast<PictureFrame*>(watched))
@@ -78,6 +108,13 @@ bool PictureMenu::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return false;
+}
+
+Canvas& PictureMenu::keyboardTarget() const
+{
+    if (auto* frame = dynamic_cast<PictureFrame*>(QApplication::focusWidget()); frame && frame->window() == &window_)
+        return *frame->canvas();
+    return target(QCursor::pos());
 }
 
 void PictureMenu::popUp(Canvas& canvas, QPoint globalPos)

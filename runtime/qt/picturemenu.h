@@ -6,8 +6,9 @@
 // surface under the pointer, else the form's largest picture box, else the
 // form. Saving, copying and printing the form's own surface on a form that
 // has picture boxes act on its largest picture box: the page or the file
-// carries a picture, never the bare form around one. Internal to the run
-// time.
+// carries a picture, never the bare form around one. The Menu key and
+// Shift+F10 open the menu of the focused picture box, else of the surface a
+// key would act on. Internal to the run time.
 #include <QObject>
 #include <QPoint>
 #include <vector>
@@ -39,6 +40,8 @@ protected:
 private:
     explicit PictureMenu(FormWindow& window);
     void popUp(Canvas& canvas, QPoint globalPos);
+    // The surface the menu opened from the keyboard belongs to.
+    Canvas& keyboardTarget() const;
     void triggered(size_t index);
     // The surface whose picture a save, copy or print of this surface takes.
     Canvas& pictureOn(Canvas& surface) const;
