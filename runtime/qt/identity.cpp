@@ -18,7 +18,7 @@ QIcon programIcon(const char* id)
                     QDirIterator::Subdirectories);
     while (it.hasNext())
         own.addFile(it.next());
-    return QIcon::fromTheme(QString::fromUtf8(id), own);
+    return own;
 }
 
 void presentProgram(const ProgramInfo& info)
