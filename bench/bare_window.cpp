@@ -1,6 +1,7 @@
-// The yardstick for start-up: a bare Qt window, shown and idle.
+// The yardstick for start-up: a bare Qt window, shown and idle; with
+// --caption, one button's caption on it (what makes Qt load its fonts).
 #include <QApplication>
-#include <QWidget>
+#include <QPushButton>
 
 int main(int argc, char** argv)
 {
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
     QWidget window;
     window.setWindowTitle("Анимация");
     window.resize(400, 300);
+    if (argc > 1 && QByteArray(argv[1]) == "--caption")
+        (new QPushButton("Пуск", &window))->move(20, 20);
     window.show();
     return app.exec();
 }
