@@ -25,6 +25,7 @@
 // connection and the whole visible part goes again at most ten times a
 // second. Internal to the run time; the canvas chooses it.
 #include "raster.h"
+#include "unsentpixels.h"
 
 #include <QImage>
 #include <QRect>
@@ -43,6 +44,15 @@ struct X11Target {
     // Qt may have drawn on the window since the last push (the event loop
     // ran): what it sent reaches the server before this push.
     bool afterQt = true;
+    // Changed while the link was full (WhenFull::Merge), not yet sent.
+    UnsentPixels unsent;
+};
+
+// What a push does when the link to the X server takes no more for now.
+enum class WhenFull {
+    Wait,  // waits until all of it is written, as ever
+    Merge, // leaves the rest to be written by the pushes that follow; while
+           // some is left, their changes go into the target's unsent pixels
 };
 
 // Sends what changed in image since the last push (changed: the pixels
@@ -50,12 +60,22 @@ struct X11Target {
 // and what the window lost since, to the target, and flushes. False, with
 // nothing sent, where this cannot be done exactly: the application is not
 // on X11, or the window's pixels are not 32-bit RGB as the image's are.
-bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans);
+//
+// With WhenFull::Merge, on a link that is slower than the figures come (X
+// over a network), a push that finds the socket still full of what came
+// before sends nothing: what it changed joins the target's unsent pixels,
+// and the first push that finds the socket free sends them before its own
+// figure, as the image holds them then. The caller sees to it that a push
+// with WhenFull::Wait follows once no more figures come, while the target
+// has unsent pixels. On a link that keeps up, the socket is never full and
+// nothing changes.
+bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans,
+               WhenFull whenFull = WhenFull::Wait);
 
 // What the window lost since the target's last push (at the first push, all
-// of its visible part), in window coordinates, taken from the pushes: for a
-// caller that repairs it with other pixels than the image's. Empty where
-// pushToX11 would send nothing.
+// of its visible part) and its unsent pixels, in window coordinates, taken
+// from the pushes: for a caller that repairs it with other pixels than the
+// image's. Empty where pushToX11 would send nothing.
 QRegion takeX11Losses(X11Target& target);
 
 } // namespace rt
