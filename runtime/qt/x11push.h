@@ -8,7 +8,8 @@
 // what lies inside the visible region is sent. A push is one write to the
 // X server, made before it returns, with no round trip, no widget repaint
 // and no event processing, so an animation shows every figure when its
-// drawing call returns. The requests go on a connection of the run time's
+// drawing call returns (over a network link slower than the figures come,
+// the canvas lets those queued behind a full socket merge: WhenFull). The requests go on a connection of the run time's
 // own, straight to its socket; what Qt sent to the window on its own
 // connection before is made to arrive first, by one round trip there when
 // the event loop ran since the last push (afterQt).
