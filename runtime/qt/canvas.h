@@ -97,7 +97,10 @@ private:
     void ensureImage();
     void shortageSeen();
     QSize deviceSize(double ratio) const;
-    bool pushPastQt(const QRect& deviceRect);
+    bool pushPastQt(const QRect& deviceRect, WhenFull whenFull = WhenFull::Merge);
+    // What figures changed while the link to the X server was full goes
+    // once events run again: no figure may come after the last to send it.
+    void sendUnsentOnceIdle();
     void place(uint64_t epoch);
     // The changed pixels with the overlay laid over them, past Qt.
     bool pushOverlaid(X11Target& target, const QImage& overlay, const QRect& deviceRect);
@@ -121,6 +124,7 @@ private:
         X11Target target;
     } placement_;
     uint64_t eventsAtPush_ = 0; // events the application had seen at the last push
+    bool unsentQueued_ = false; // sendUnsentOnceIdle has its call queued
     mutable uint64_t ratioEpoch_ = 0;
     mutable double ratio_ = 1;
     Color background_ = DesktopColor::Button;

@@ -182,23 +182,30 @@ public:
     // the connection is broken.
     bool send()
     {
-        size_t done = 0;
-        while (!broken_ && done < out_.size()) {
-            // A plain write, as xcb makes its own, but one that a server
-            // gone meanwhile answers with an error instead of SIGPIPE.
-            const ssize_t n = ::send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
-            if (n > 0) {
-                done += size_t(n);
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd p{fd_, POLLOUT, 0};
-                ::poll(&p, 1, -1);
-            } else if (!(n < 0 && errno == EINTR)) {
-                broken_ = true;
-            }
+        while (write() == Written::Part) {
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, -1);
         }
-        out_.clear();
         return !broken_;
     }
+    // Writes what the socket takes of what out() holds, waiting for room
+    // only while the link frees some within a moment; the rest stays for the
+    // next write. Over a local socket all of it, waiting: the X server there
+    // takes it as fast as it comes. False when the connection is broken.
+    bool sendWhatFits()
+    {
+        if (!overNetwork_)
+            return send();
+        while (write() == Written::Part) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, kMomentMs) <= 0)
+                break; // a link slower than the figures come
+        }
+        return !broken_;
+    }
+    // Whether some of what was sent before is still waiting to be written
+    // (after writing what the socket takes of it now).
+    bool backlogged() { return !out_.empty() && write() == Written::Part; }
     bool broken() const { return broken_; }
 
     // How many exposures have come so far; it only grows.
@@ -227,10 +234,41 @@ public:
     }
 
 private:
+    enum class Written { All, Part, Broken };
+
+    // Writes as much of out() as the socket takes; what was written goes.
+    Written write()
+    {
+        while (!broken_ && written_ < out_.size()) {
+            // A plain write, as xcb makes its own, but one that a server
+            // gone meanwhile answers with an error instead of SIGPIPE.
+            const ssize_t n = ::send(fd_, out_.data() + written_, out_.size() - written_, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                written_ += size_t(n);
+            else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return Written::Part;
+            else if (!(n < 0 && errno == EINTR))
+                broken_ = true;
+        }
+        out_.clear();
+        written_ = 0;
+        return broken_ ? Written::Broken : Written::All;
+    }
+
     Wire(xcb_connection_t* c, std::vector<uint32_t> ids)
         : c_(c), fd_(xcb_get_file_descriptor(c)),
           maxRequestBytes_(size_t(xcb_get_setup(c)->maximum_request_length) * 4), ids_(std::move(ids))
     {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        overNetwork_ = ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0
+                       && (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+        if (overNetwork_) {
+            // Little waits in the socket: what the link has not taken yet is
+            // kept here, where later figures can still merge into it.
+            const int bytes = kNetworkBuffer;
+            ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+        }
     }
 
     // Called should xcb want to write on the connection itself, which
@@ -324,12 +362,16 @@ private:
     };
     static constexpr size_t kKept = 256;
     static constexpr int kIds = 64; // graphics contexts: a few per depth
+    static constexpr int kNetworkBuffer = 64 * 1024;
+    static constexpr int kMomentMs = 2; // a fast link frees the buffer well within it
 
     xcb_connection_t* c_;
     int fd_;
     size_t maxRequestBytes_ = 0;
     std::vector<uint32_t> ids_;
     Requests out_;
+    size_t written_ = 0; // of out_, by earlier writes
+    bool overNetwork_ = false; // TCP: the link may be slower than the figures come
     uint64_t reported_ = 0;
     bool broken_ = false;
     std::set<xcb_window_t> watched_;
@@ -591,15 +633,21 @@ public:
     }
 
     // Sends what the push made, at once, in one write on our own
-    // connection; false when it is broken.
-    bool flush()
+    // connection; false when it is broken. With WhenFull::Merge what the
+    // socket does not take now stays for the pushes that follow.
+    bool flush(WhenFull whenFull)
     {
         if (!wire_) {
             xcb_flush(c_);
             return true;
         }
-        return wire_->out().empty() || wire_->send();
+        if (wire_->out().empty())
+            return true;
+        return whenFull == WhenFull::Merge ? wire_->sendWhatFits() : wire_->send();
     }
+
+    // Whether what earlier pushes sent still waits for room in the socket.
+    bool backlogged() { return wire_ && wire_->backlogged(); }
 
 private:
     // The rectangles of one colour in one push.
@@ -816,13 +864,14 @@ QRegion takeX11Losses(X11Target& target)
     const xcb_window_t window = xcb_window_t(target.window);
     if (!link->target(window).depth)
         return {};
-    QRegion lost;
+    QRegion lost = target.unsent.take();
     if (link->lostSince(window, target.lossesSeen, lost))
         lost = target.visible;
     return lost & target.visible;
 }
 
-bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans)
+bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans,
+               WhenFull whenFull)
 {
     X11Link* link = X11Link::current();
     if (!link || link->broken())
@@ -831,6 +880,10 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
     const X11Link::Target t = link->target(window);
     if (!t.depth)
         return false;
+    if (whenFull == WhenFull::Merge && link->backlogged()) {
+        target.unsent.add((changed & image.rect()).translated(target.origin));
+        return true; // sent by a push to come
+    }
     if (target.afterQt) {
         link->afterQt();
         target.afterQt = false;
@@ -843,6 +896,16 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
     if (!lost.isEmpty())
         for (const QRect& r : (lost & target.visible) & picture)
             link->putPixels(window, t, image, r.translated(-target.origin), r.topLeft());
+    // What figures changed while the link was full, as it is now.
+    if (!target.unsent.empty()) {
+        static std::vector<PixelSpan> stretches; // kept: no allocation once warm
+        for (const QRect& r : (target.unsent.take() & target.visible) & picture) {
+            const QRect inImage = r.translated(-target.origin);
+            stretches.clear();
+            appendStretches(image, inImage, stretches);
+            link->put(window, t, image, stretches, inImage, r, target.origin);
+        }
+    }
     const QRect rect = changed & image.rect();
     if (!rect.isEmpty())
         for (const QRect& visible : target.visible) {
@@ -850,7 +913,7 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
             if (!part.isEmpty())
                 link->put(window, t, image, spans, rect, part, target.origin);
         }
-    return link->flush();
+    return link->flush(whenFull);
 }
 
 } // namespace rt

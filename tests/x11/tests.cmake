@@ -1,7 +1,8 @@
 # Pushing to a real X display, in process, under a private Xvfb: at device
-# pixel ratios 1 and 2 (depth 24), at depths 16 and 30, and with a server that takes only two more clients
-# (Qt's connection and the test's own), so that the run time gets no
-# connection of its own and pushes on Qt's.
+# pixel ratios 1 and 2 (depth 24), at depths 16 and 30, with a server that
+# takes only two more clients (Qt's connection and the test's own), so that
+# the run time gets no connection of its own and pushes on Qt's, and over
+# TCP, as over a network.
 find_package(X11 REQUIRED)
 add_executable(x11push_test ${CMAKE_CURRENT_LIST_DIR}/x11push_test.cpp)
 target_link_libraries(x11push_test PRIVATE qt_test_main X11::xcb X11::X11)
@@ -24,3 +25,7 @@ add_test(NAME x11_push_on_qts_connection
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/on_xvfb.py --spare-clients=2 QT_QPA_PLATFORM=xcb
           $<TARGET_FILE:x11push_test>)
 set_tests_properties(x11_push_on_qts_connection PROPERTIES LABELS "x11" TIMEOUT 300 SKIP_RETURN_CODE 77)
+add_test(NAME x11_push_over_tcp
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/on_xvfb.py --tcp QT_QPA_PLATFORM=xcb
+          $<TARGET_FILE:x11push_test>)
+set_tests_properties(x11_push_over_tcp PROPERTIES LABELS "x11" TIMEOUT 300 SKIP_RETURN_CODE 77)

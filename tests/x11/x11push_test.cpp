@@ -4,7 +4,9 @@
 // Qt has painted the window meanwhile; and a part of the picture that
 // another window covered while figures were drawn is repaired once it is
 // uncovered, by the figures that follow, without Qt's repaint, with the
-// coordinate grid over it while the grid is shown.
+// coordinate grid over it while the grid is shown. Over TCP (on_xvfb.py
+// --tcp), figures drawn while the server takes nothing return, merged, and
+// the figures that follow bring the picture as it is.
 #include "fixture.h"
 #include "formwindow.h"
 #include "gridoverlay.h"
@@ -13,11 +15,14 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <xcb/xcb.h>
 
 // Xlib's name of the display Qt opened; Xlib's header stays out, its
@@ -333,4 +338,46 @@ TEST_F(X11PushTest, WhatWasCoveredIsRepairedWithTheGridOverIt)
     ASSERT_NO_FATAL_FAILURE(drawWhileCovered());
     EXPECT_TRUE(repairedByTheFiguresThatFollow());
     grid().show(Shown::Off);
+}
+
+TEST_F(X11PushTest, OverANetworkFiguresDrawnWhileTheServerTakesNothingMergeAndArriveAsTheyAre)
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* server = std::getenv("XVFB_PID");
+    if (!server || !display || std::string(display).rfind("127.0.0.1:", 0) != 0)
+        GTEST_SKIP() << "needs the display over TCP (on_xvfb.py --tcp)";
+    const pid_t xvfb = pid_t(std::atoi(server));
+    drawFigure(pic(), 0);
+    ASSERT_TRUE(showsThePicture());
+    // The server stops taking anything: what is sent fills the link's
+    // buffers, and then a push that waited would wait for ever. The watch
+    // lets the server go on after a while, so that such a push ends.
+    ASSERT_EQ(::kill(xvfb, SIGSTOP), 0);
+    std::atomic<bool> drawn{false}, waited{false};
+    std::thread watch([&] {
+        for (int i = 0; i < 300 && !drawn; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!drawn) {
+            waited = true;
+            ::kill(xvfb, SIGCONT);
+        }
+    });
+    // Far more than the buffers hold: the whole picture in turn in two
+    // colours, with figures over it.
+    for (int n = 0; n < 400; ++n) {
+        pic().setBackColor(n % 2 ? Green : Red);
+        pic().Cls();
+        drawFigure(pic(), n);
+    }
+    drawn = true;
+    ::kill(xvfb, SIGCONT);
+    watch.join();
+    EXPECT_FALSE(waited) << "a figure waited for the server that took nothing";
+    // The figures that follow bring what merged, as the picture is now.
+    bool shown = false;
+    for (int n = 0; n < 200 && !shown; ++n) {
+        pic().PSet({-9.5f, -9.5f}, n % 2 ? White : Yellow);
+        shown = showsThePicture();
+    }
+    EXPECT_TRUE(shown);
 }
