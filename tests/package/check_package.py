@@ -292,7 +292,7 @@ def check_programs(fail, root, args, programs):
     # The icon theme of the unpacked tree, as an installed package's is.
     e2elib.BIN = bin_dir
     share = os.path.join(root, "usr", "share")
-    with e2elib.Session(env={"XDG_DATA_DIRS": share + ":/usr/local/share:/usr/share"}) as s:
+    with e2elib.Session(env={"XDG_DATA_DIRS": share}) as s:
         for p in programs:
             proc = s.start(p.target)
             try:
