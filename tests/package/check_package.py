@@ -8,8 +8,8 @@ Then:
 - the contents by dpkg-deb -c: every program's command in /usr/bin, its
   desktop entry, metainfo, icons at every size, manual pages in English and
   Russian, and nothing else but the package's documentation;
-- its control fields: Depends by dh_shlibdeps with the Qt translations,
-  Recommends the Wayland platform;
+- its control fields: Depends by dh_shlibdeps with the Qt translations and
+  the exact Qt ABI it was built against, Recommends the Wayland platform;
 - the package unpacked with dpkg-deb -x: every file read back with the
   install check's own checks (desktop-file-validate, appstreamcli validate
   --pedantic), appstreamcli validate-tree on the whole tree, man finding each
@@ -189,6 +189,11 @@ def check_control(fail, deb, args):
     fail.check(fields["Section"] == "education", "Section: %s" % fields["Section"])
     for d in ("qt6-translations-l10n", "libqt6widgets6", "libqt6gui6", "libqt6core6"):
         fail.check(d in depends, "Depends lacks %s: %s" % (d, fields["Depends"]))
+    # Built against Qt's private headers: only the very Qt ABI it was built on.
+    abi = re.search(r"qt6-base-abi \(= [^)]*\)", subprocess.run(
+        ["dpkg-query", "-W", "-f", "${Provides}, ", "libqt6core6*"], stdout=subprocess.PIPE).stdout.decode())
+    fail.check(abi is not None and abi.group(0) in fields["Depends"].split(", "),
+               "Depends lacks %s: %s" % (abi.group(0) if abi else "the installed Qt's qt6-base-abi", fields["Depends"]))
     fail.check(fields["Recommends"] == "qt6-wayland", "Recommends: %r" % fields["Recommends"])
     fail.check(fields["Homepage"] == args.homepage, "Homepage: %r, not %r" % (fields["Homepage"], args.homepage))
     print("Depends: " + fields["Depends"])
