@@ -23,10 +23,12 @@ ends or is killed, and never shows in the build folder on the machine.
 
 Skips (exit 77), saying why, where no chroot can be made: not root, no
 debootstrap or unshare, no Debian mirror in apt's sources, or the mirror not
-reachable."""
+reachable, or no namespace may be made (a container without the right)."""
 import argparse
+import ctypes
 import glob
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -67,10 +69,9 @@ def sources():
         try:
             with open(path) as f:
                 for line in f:
-                    words = line.split("#", 1)[0].split()
+                    words = re.sub(r"\[[^]]*\]", " ", line.split("#", 1)[0]).split()  # no [options]
                     if len(words) >= 3 and words[0] == "deb":
-                        words = [w for w in words[1:] if not w.startswith("[")] if words[1].startswith("[") else words[1:]
-                        found.append((words[0], [words[1]]))
+                        found.append((words[1], [words[2]]))
         except OSError:
             pass
     for path in sorted(glob.glob("/etc/apt/sources.list.d/*.sources")):
@@ -115,6 +116,10 @@ def can_run():
     for tool, package in (("debootstrap", "debootstrap"), ("unshare", "util-linux"), ("chroot", "coreutils")):
         if not shutil.which(tool):
             skip("%s is not installed (Debian: %s)" % (tool, package))
+    r = subprocess.run(["unshare", "--mount", "--pid", "--fork", "--propagation", "private", "true"],
+                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    if r.returncode != 0:
+        skip("no mount and process namespace may be made here: %s" % r.stderr.decode("utf-8", "replace").strip())
     codename = release()
     uri = mirror(codename)
     if not reachable(uri, codename):
@@ -147,6 +152,12 @@ def remove(root):
     subprocess.run(["rm", "-rf", "--one-file-system", root], check=True)
 
 
+def die_with_parent():
+    """In a child before it runs: killed when this script ends, however it
+    ends, and the namespace's every process with it (unshare --kill-child)."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, 9)  # PR_SET_PDEATHSIG, SIGKILL
+
+
 def in_chroot(root, command, log, env=None):
     """Runs command (a shell line) in the chroot at root, with /proc mounted
     there in a namespace of its own; its output goes to log. The exit code."""
@@ -159,7 +170,7 @@ def in_chroot(root, command, log, env=None):
         out.flush()
         return subprocess.run(["unshare", "--mount", "--pid", "--fork", "--kill-child", "--propagation", "private",
                                "sh", "-c", script, "sh", root, command], env=base, stdin=subprocess.DEVNULL,
-                              stdout=out, stderr=subprocess.STDOUT).returncode
+                              stdout=out, stderr=subprocess.STDOUT, preexec_fn=die_with_parent).returncode
 
 
 def tail(log, n=8000):
@@ -203,8 +214,11 @@ def base(args):
     try:
         remove(root)
         with open(log, "wb") as out:
-            r = subprocess.run(["debootstrap", "--variant=minbase", codename, root, uri], stdin=subprocess.DEVNULL,
-                               stdout=out, stderr=subprocess.STDOUT)
+            # debootstrap mounts /proc and /sys in the new system while it
+            # works: in a namespace of its own, they never outlive it.
+            r = subprocess.run(["unshare", "--mount", "--pid", "--fork", "--kill-child", "--propagation", "private",
+                                "debootstrap", "--variant=minbase", codename, root, uri], stdin=subprocess.DEVNULL,
+                               stdout=out, stderr=subprocess.STDOUT, preexec_fn=die_with_parent)
         if r.returncode != 0:
             print(tail(log))
             print("FAIL: debootstrap --variant=minbase %s from %s exited with %d" % (codename, uri, r.returncode))
@@ -229,7 +243,7 @@ def build(args):
     try:
         start = time.monotonic()
         check_package.copy_tree(args.source, os.path.join(root, "build", "src"))
-        jobs = min(4, os.cpu_count() or 1)
+        jobs = min(4, len(os.sched_getaffinity(0)))
         steps = [("apt-get update", "apt-get update -q"),
                  ("apt-get build-dep ./", "cd /build/src && apt-get build-dep -y -q ./"),
                  ("dpkg-buildpackage, with the pure and in-process tests",
