@@ -1,6 +1,7 @@
 """The Debian package, built and checked as Debian and a school would check
 it. The source tree is copied into a scratch directory and built there with
-dpkg-buildpackage (source and binary), so that nothing is left in the tree.
+dpkg-buildpackage (source and binary, nocheck: the chroot test builds it
+with its tests), so that nothing is left in the tree.
 Then:
 
 - lintian on the upload: no error and no warning, and no info-level tag
@@ -135,7 +136,9 @@ def main():
         src = os.path.join(scratch, "src")
         copy_tree(args.source, src)
         env = dict(os.environ)
-        env.setdefault("DEB_BUILD_OPTIONS", "parallel=%d" % min(4, os.cpu_count() or 1))
+        # The build with its tests is the chroot test's; here the package
+        # itself is checked, built without them.
+        env.setdefault("DEB_BUILD_OPTIONS", "nocheck parallel=%d" % min(4, os.cpu_count() or 1))
         log = os.path.join(scratch, "build.log")
         with open(log, "wb") as out:
             r = subprocess.run(["dpkg-buildpackage", "-us", "-uc"], cwd=src, env=env, stdin=subprocess.DEVNULL,
