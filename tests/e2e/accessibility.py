@@ -8,7 +8,7 @@ import shutil
 import subprocess
 import time
 
-from e2elib import skip
+from e2elib import bus_environment, skip
 
 PAIR = re.compile(r"\('([^']*)', (?:objectpath )?'([^']*)'\)")
 
@@ -30,7 +30,7 @@ class Accessibility:
         self.session = session
         self.bus = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--address=unix:path=%s/session-bus" % session.tmp,
-             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=session.env,
+             "--print-address=1"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=bus_environment(session.env),
             start_new_session=True)
         # The bus writes its address and nothing more; the pipe is closed
         # once it is read.

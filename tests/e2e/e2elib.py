@@ -123,6 +123,28 @@ def parse_ppm(raw):
     return Image(w, h, raw[pos:pos + w * h * 3])
 
 
+def own_folders(tmp):
+    """The variables that give a session's programs a home and data folders
+    of their own under tmp, made empty: what the machine's user keeps there
+    (settings, pictures) and what its installed packages bring (an icon theme
+    that knows the programs) stays out of every test."""
+    home = os.path.join(tmp, "home")
+    folders = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+               "XDG_STATE_HOME": os.path.join(home, ".local", "state"), "XDG_DATA_DIRS": os.path.join(tmp, "share"),
+               "XDG_CONFIG_DIRS": os.path.join(tmp, "etc-xdg")}
+    for folder in folders.values():
+        os.makedirs(folder, exist_ok=True)
+    return folders
+
+
+def bus_environment(env):
+    """The environment to start a private session bus in: the session's,
+    with the system's data folders, where the bus finds the accessibility
+    bus it starts (at-spi2-core, of the test set-up)."""
+    return dict(env, XDG_DATA_DIRS="/usr/local/share:/usr/share")
+
+
 class Session:
     """An X display of its own with the programs started on it."""
 
@@ -151,10 +173,10 @@ class Session:
             number += chunk
         os.close(r)
         self.display = ("127.0.0.1:" if tcp else ":") + number.decode().strip()
-        self.env = dict(os.environ)
+        self.env = {k: v for k, v in os.environ.items() if k not in ("WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        self.env.update(own_folders(self.tmp))
         self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.tmp,
                          "LANG": "ru_RU.UTF-8", "LC_ALL": "ru_RU.UTF-8"})
-        self.env.pop("WAYLAND_DISPLAY", None)
         if env:
             self.env.update(env)
         self.procs = []

@@ -13,7 +13,7 @@ import tempfile
 import time
 
 import e2elib
-from e2elib import check, parse_ppm, skip, wait_exit
+from e2elib import bus_environment, check, own_folders, parse_ppm, skip, wait_exit
 
 WIDTH, HEIGHT = 1024, 768
 BACKGROUND = (0x20, 0x40, 0x60)
@@ -56,6 +56,7 @@ class Weston:
         self.errors = os.path.join(self.dir, "weston.stderr")
         self.env = {k: v for k, v in os.environ.items()
                     if k not in ("DISPLAY", "WAYLAND_DISPLAY", "DBUS_SESSION_BUS_ADDRESS")}
+        self.env.update(own_folders(self.dir))
         self.env.update({"XDG_RUNTIME_DIR": self.dir, "LANG": "ru_RU.UTF-8", "LC_ALL": "ru_RU.UTF-8"})
         # --debug lets the screenshooter in.
         self.proc = subprocess.Popen(
@@ -140,7 +141,7 @@ class Accessibility:
         self.proc = subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--print-address=1",
              "--address=unix:path=" + os.path.join(directory, "session-bus")],
-            env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
+            env=bus_environment(env), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
             # The bus writes its address and nothing more; the pipe is closed
             # once it is read.

@@ -1,6 +1,7 @@
 """The Debian package, built and checked as Debian and a school would check
 it. The source tree is copied into a scratch directory and built there with
-dpkg-buildpackage (source and binary), so that nothing is left in the tree.
+dpkg-buildpackage (source and binary, nocheck: the chroot test builds it
+with its tests), so that nothing is left in the tree.
 Then:
 
 - lintian on the upload: no error and no warning, and no info-level tag
@@ -8,8 +9,8 @@ Then:
 - the contents by dpkg-deb -c: every program's command in /usr/bin, its
   desktop entry, metainfo, icons at every size, manual pages in English and
   Russian, and nothing else but the package's documentation;
-- its control fields: Depends by dh_shlibdeps with the Qt translations,
-  Recommends the Wayland platform;
+- its control fields: Depends by dh_shlibdeps with the Qt translations and
+  the exact Qt ABI it was built against, Recommends the Wayland platform;
 - the package unpacked with dpkg-deb -x: every file read back with the
   install check's own checks (desktop-file-validate, appstreamcli validate
   --pedantic), appstreamcli validate-tree on the whole tree, man finding each
@@ -135,7 +136,9 @@ def main():
         src = os.path.join(scratch, "src")
         copy_tree(args.source, src)
         env = dict(os.environ)
-        env.setdefault("DEB_BUILD_OPTIONS", "parallel=%d" % min(4, os.cpu_count() or 1))
+        # The build with its tests is the chroot test's; here the package
+        # itself is checked, built without them.
+        env.setdefault("DEB_BUILD_OPTIONS", "nocheck parallel=%d" % min(4, os.cpu_count() or 1))
         log = os.path.join(scratch, "build.log")
         with open(log, "wb") as out:
             r = subprocess.run(["dpkg-buildpackage", "-us", "-uc"], cwd=src, env=env, stdin=subprocess.DEVNULL,
@@ -189,6 +192,11 @@ def check_control(fail, deb, args):
     fail.check(fields["Section"] == "education", "Section: %s" % fields["Section"])
     for d in ("qt6-translations-l10n", "libqt6widgets6", "libqt6gui6", "libqt6core6"):
         fail.check(d in depends, "Depends lacks %s: %s" % (d, fields["Depends"]))
+    # Built against Qt's private headers: only the very Qt ABI it was built on.
+    abi = re.search(r"qt6-base-abi \(= [^)]*\)", subprocess.run(
+        ["dpkg-query", "-W", "-f", "${Provides}, ", "libqt6core6*"], stdout=subprocess.PIPE).stdout.decode())
+    fail.check(abi is not None and abi.group(0) in fields["Depends"].split(", "),
+               "Depends lacks %s: %s" % (abi.group(0) if abi else "the installed Qt's qt6-base-abi", fields["Depends"]))
     fail.check(fields["Recommends"] == "qt6-wayland", "Recommends: %r" % fields["Recommends"])
     fail.check(fields["Homepage"] == args.homepage, "Homepage: %r, not %r" % (fields["Homepage"], args.homepage))
     print("Depends: " + fields["Depends"])
@@ -292,7 +300,7 @@ def check_programs(fail, root, args, programs):
     # The icon theme of the unpacked tree, as an installed package's is.
     e2elib.BIN = bin_dir
     share = os.path.join(root, "usr", "share")
-    with e2elib.Session(env={"XDG_DATA_DIRS": share + ":/usr/local/share:/usr/share"}) as s:
+    with e2elib.Session(env={"XDG_DATA_DIRS": share}) as s:
         for p in programs:
             proc = s.start(p.target)
             try:

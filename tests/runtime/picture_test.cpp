@@ -23,16 +23,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPrinter>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <set>
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace rt;
 using rt::testing::picture;
@@ -99,22 +107,93 @@ QImage onScreen(const Surface& s)
     return rgb32(p.toImage());
 }
 
+// What a modal window shows, for a failure's message.
+std::string described(QWidget* w)
+{
+    if (!w)
+        return "no modal window";
+    std::string text = std::string(w->metaObject()->className()) + " «" + w->windowTitle().toStdString() + "»";
+    if (auto* box = qobject_cast<QMessageBox*>(w))
+        text += ": " + box->text().toStdString();
+    return text;
+}
+
+void dismiss(QWidget* w)
+{
+    if (auto* d = qobject_cast<QDialog*>(w))
+        d->reject();
+    else
+        w->close();
+}
+
 // Runs act on the next modal dialog of type D once it is up (the dialog's
-// exec() is running then).
+// exec() is running then). A dialog that does not come within a few seconds,
+// or one still up (or a box of its own over it) a few seconds after act,
+// fails the test with what was shown, and is closed so that the test ends.
 template <class D>
 void whenShown(std::function<void(D&)> act)
 {
+    using Clock = std::chrono::steady_clock;
+    constexpr auto patience = std::chrono::seconds(5);
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (auto* d = qobject_cast<D*>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(*d);
+    auto since = std::make_shared<Clock::time_point>(Clock::now());
+    auto answered = std::make_shared<std::optional<QPointer<D>>>();
+    auto done = [timer] {
+        timer->stop();
+        timer->deleteLater();
+    };
+    QObject::connect(timer, &QTimer::timeout, [act, since, answered, done, patience] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!*answered) {
+            if (auto* d = qobject_cast<D*>(modal)) {
+                *answered = QPointer<D>(d);
+                *since = Clock::now();
+                act(*d);
+            } else if (Clock::now() - *since > patience) {
+                ADD_FAILURE() << "no " << D::staticMetaObject.className() << " came within 5 s; shown: "
+                              << described(modal);
+                done();
+                if (modal)
+                    dismiss(modal);
+            }
+            return;
+        }
+        D* d = **answered;
+        const bool stillUp = d && d->isVisible() && modal && (modal == d || d->isAncestorOf(modal));
+        if (!stillUp)
+            done();
+        else if (Clock::now() - *since > patience) {
+            ADD_FAILURE() << "still shown 5 s after the dialog was answered: " << described(modal);
+            dismiss(modal);
+            *since = Clock::now();
         }
     });
     timer->start();
 }
+
+// While it lives, files are made with no privilege over the disk's
+// permissions, as a user's are: a root test run makes its file-system
+// accesses (on this thread) as nobody, whose capabilities over permissions
+// the kernel drops with the file-system user id.
+class AsAUser {
+public:
+    AsAUser() : root_(geteuid() == 0)
+    {
+        if (root_)
+            setfsuid(65534);
+    }
+    ~AsAUser()
+    {
+        if (root_)
+            setfsuid(0);
+    }
+    AsAUser(const AsAUser&) = delete;
+    AsAUser& operator=(const AsAUser&) = delete;
+
+private:
+    bool root_;
+};
 
 // Types a name into the file dialog's own field, as the user would. (Its
 // selectFile() races with the dialog's first loading of its folder, which
@@ -212,13 +291,20 @@ TEST_F(PictureTest, FailureToWriteIsAReportedErrorWithThePathAndNothingElseChang
     QFile plain(path("plain-file"));
     ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
     plain.close();
+    // A folder of the test's own that a user may not write in.
+    ASSERT_EQ(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("только-чтение"));
+    ASSERT_EQ(chmod(QFile::encodeName(path("только-чтение")).constData(), 0555), 0);
+    enum class Writer { AsTheTestRuns, AsAUser };
     struct Case {
         std::string path;
         ErrorCode code;
+        Writer writer = Writer::AsTheTestRuns;
     };
     const std::vector<Case> cases = {
-        {"/sys/рисунок.png", ErrorCode::PermissionDenied},            // no file may be made there, root or not
+        {path("только-чтение/рисунок.png").toStdString(), ErrorCode::PermissionDenied, Writer::AsAUser},
         {path("нет-такой-папки/рисунок.png").toStdString(), ErrorCode::BadFileName},
+        {path(std::string(300, 'x').append(".png").c_str()).toStdString(), ErrorCode::BadFileName}, // too long
         {path("plain-file/рисунок.png").toStdString(), ErrorCode::BadFileName}, // a file is no folder
         {dir.path().toStdString(), ErrorCode::BadFileName},                     // a folder is no file
         {"", ErrorCode::BadFileName},
@@ -226,6 +312,8 @@ TEST_F(PictureTest, FailureToWriteIsAReportedErrorWithThePathAndNothingElseChang
     const QImage before = picture(big()).copy();
     for (const Case& c : cases) {
         try {
+            const std::optional<AsAUser> user =
+                c.writer == Writer::AsAUser ? std::make_optional<AsAUser>() : std::nullopt;
             savePicture(big().canvas(), c.path);
             ADD_FAILURE() << c.path << " was written";
         } catch (const RuntimeError& e) {
@@ -234,8 +322,10 @@ TEST_F(PictureTest, FailureToWriteIsAReportedErrorWithThePathAndNothingElseChang
         }
     }
     EXPECT_EQ(picture(big()), before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"plain-file"})
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              (QStringList{"plain-file", "только-чтение"}))
         << "no half-written file is left";
+    EXPECT_TRUE(QDir(path("только-чтение")).isEmpty());
 
     // The reasons a disk gives, in Russian.
     for (auto [e, code] : {std::pair{EACCES, ErrorCode::PermissionDenied}, {EROFS, ErrorCode::PermissionDenied},
@@ -253,13 +343,17 @@ TEST_F(PictureTest, FailureToWriteIsAReportedErrorWithThePathAndNothingElseChang
 TEST_F(PictureTest, SaveDialogStartsInPicturesWithTheDefaultNameAndReportsAFailureInTheErrorBox)
 {
     const QImage before = picture(big()).copy();
+    QFile plain(path("plain-file"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString nowhere = path("plain-file/рисунок.png"); // a file is no folder
     QString shownDirectory, shownName, shownFilter, shownTitle;
     whenShown<QFileDialog>([&](QFileDialog& d) {
         shownDirectory = d.directory().absolutePath();
         shownName = QFileInfo(d.selectedFiles().value(0)).fileName();
         shownFilter = d.selectedNameFilter();
         shownTitle = d.windowTitle();
-        typeFileName(d, "/sys/рисунок.png");
+        typeFileName(d, nowhere);
         QMetaObject::invokeMethod(&d, "accept", Qt::DirectConnection);
     });
     EXPECT_EQ(askAndSave(big().canvas(), &sheet().window()), std::nullopt);
@@ -268,8 +362,8 @@ TEST_F(PictureTest, SaveDialogStartsInPicturesWithTheDefaultNameAndReportsAFailu
     EXPECT_EQ(shownName, QString::fromStdString(defaultPictureName("tests", QDate::currentDate(), "png")));
     EXPECT_TRUE(shownFilter.contains("*.png")) << shownFilter.toStdString();
     ASSERT_EQ(desktop.errors.size(), 1u);
-    EXPECT_EQ(desktop.errors[0].code(), ErrorCode::PermissionDenied);
-    EXPECT_NE(errorReportText(desktop.errors[0]).find("/sys/рисунок.png"), std::string::npos);
+    EXPECT_EQ(desktop.errors[0].code(), ErrorCode::BadFileName);
+    EXPECT_NE(errorReportText(desktop.errors[0]).find(nowhere.toStdString()), std::string::npos);
     EXPECT_EQ(picture(big()), before);
 
     // A name typed without an extension becomes a PNG.
@@ -307,7 +401,10 @@ TEST_F(PictureTest, PrintsCentredAndFittedToAPdfPage)
 
     QPrinter nowhere(QPrinter::HighResolution);
     nowhere.setOutputFormat(QPrinter::PdfFormat);
-    nowhere.setOutputFileName("/sys/лист.pdf");
+    QFile plain(path("plain-file"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    nowhere.setOutputFileName(path("plain-file/лист.pdf")); // a file is no folder
     EXPECT_FALSE(printPicture(pictureOf(big().canvas()), nowhere)) << "a file that cannot be made";
 }
 
