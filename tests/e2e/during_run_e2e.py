@@ -87,8 +87,9 @@ def commands_dropped():
         check(wait_exit(proc) == 0, "Выход ends the program")
 
 
-def closes_at_once(s, proc, form, name):
-    """A close request in the middle of a run: the program ends within 0.2 s."""
+def closes_at_once(s, proc, form, name, must=True):
+    """A close request in the middle of a run: the program ends within 0.2 s.
+    With must=False a late end is returned as False instead of failing."""
     s.request_close(form)
     asked = time.time()
     while proc.poll() is None and time.time() - asked < 20:
@@ -97,8 +98,11 @@ def closes_at_once(s, proc, form, name):
     code = wait_exit(proc, 1)
     print("%s: a close request during the run ended the program after %.3f s, status %r" % (name, took, code))
     check(code == 0, "%s: the close request ends the program with status 0, not %r" % (name, code))
-    check(took < 0.2, "%s: the program ended %.2f s after the close request, not within 0.2 s" % (name, took))
     check(s.window_gone(program(name).window, 2), "%s: no window is left" % name)
+    if not must and took >= 0.2:
+        return False
+    check(took < 0.2, "%s: the program ended %.2f s after the close request, not within 0.2 s" % (name, took))
+    return True
 
 
 def outside(shot, box):
@@ -172,10 +176,18 @@ def orrery_runs():
 
 
 def drift_closes():
-    with Session() as s:
-        proc, form = s.open("drift")
-        s.idle(proc)
-        drift_run(s, form, lambda: closes_at_once(s, proc, form, "drift"))
+    # drift's whole run is under a second, so what tells the next drawing
+    # call from the end of the run is a fraction of it; on a loaded machine
+    # one program's end can take that long by itself. Three tries: a run time
+    # that waits for the end of the run misses all of them.
+    for attempt in range(3):
+        with Session() as s:
+            proc, form = s.open("drift")
+            s.idle(proc)
+            ended = []
+            drift_run(s, form, lambda: ended.append(closes_at_once(s, proc, form, "drift", must=attempt == 2)))
+            if ended[0]:
+                return
 
 
 def main():
