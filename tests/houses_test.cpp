@@ -1,5 +1,6 @@
 // Домики in process: the graphics calls of every button, the house
 // procedure, and the life of the three forms.
+#include "callsites.h"
 #include "fixture.h"
 #include "form1.h"
 #include "form2.h"
@@ -238,4 +239,71 @@ TEST_F(HousesTest, ClosingTheLastVisibleFormEndsTheProgram)
     EXPECT_FALSE(rt::programEnded());
     main.window().close();
     EXPECT_TRUE(rt::programEnded());
+}
+
+// ---- The lines behind the figures ------------------------------------------
+
+TEST_F(HousesTest, EveryCallNamesTheLineOfItsOwnFileThatMadeIt)
+{
+    using rt::testing::Site;
+    using Rows = std::vector<rt::testing::SiteRow>;
+    const Rows house2 = {{{"form1.cpp", 46}, "T.Line({X1, Y1}, {X2, Y2}, Box);"},
+                         {{"form1.cpp", 47}, "T.Line({X1, Y1}, {X2, Y1});"},
+                         {{"form1.cpp", 48}, "T.Line({X1, Y1}, {M, R});"},
+                         {{"form1.cpp", 49}, "T.Line({M, R}, {X2, Y1});"}};
+    const Rows house3 = {{{"module1.cpp", 13}, "T.Line({X1, Y1}, {X2, Y2}, Box);"},
+                         {{"module1.cpp", 14}, "T.Line({X1, Y1}, {X2, Y1});"},
+                         {{"module1.cpp", 15}, "T.Line({X1, Y1}, {M, R});"},
+                         {{"module1.cpp", 16}, "T.Line({M, R}, {X2, Y1});"}};
+    // A house form's Домики: its Scale, then three houses.
+    auto houses = [](rt::testing::SiteRow scale, const Rows& house) {
+        Rows r = {scale};
+        for (int i = 0; i < 3; ++i)
+            r.insert(r.end(), house.begin(), house.end());
+        return r;
+    };
+    struct Case {
+        const char* button;
+        std::function<rt::Form&()> form;
+        Rows rows;
+    };
+    const std::vector<Case> cases = {
+        {"Стена", [] () -> rt::Form& { return rt::form<Form1>(); },
+         {{{"form1.cpp", 22}, "Scale({0, 170}, {350, 0});"}, {{"form1.cpp", 23}, "Line({20, 100}, {220, 20}, Box);"}}},
+        {"Крыша", [] () -> rt::Form& { return rt::form<Form1>(); },
+         {{{"form1.cpp", 29}, "Scale({0, 170}, {350, 0});"},
+          {{"form1.cpp", 30}, "Line({20, 100}, {220, 100});"},
+          {{"form1.cpp", 31}, "Line({20, 100}, {120, 150});"},
+          {{"form1.cpp", 32}, "Line({120, 150}, {220, 100});"}}},
+        {"Домики", [] () -> rt::Form& { return rt::form<Form2>(); },
+         houses({{"form2.cpp", 17}, "Scale({0, 170}, {350, 0});"}, house2)},
+        {"Домики", [] () -> rt::Form& { return rt::form<Form3>(); },
+         houses({{"form3.cpp", 19}, "Scale({0, 170}, {350, 0});"}, house3)},
+    };
+    for (const Case& c : cases) {
+        rt::Form& f = c.form();
+        f.Show();
+        f.forgetCalls();
+        for (const auto& b : f.controls())
+            if (auto* button = dynamic_cast<rt::Button*>(b.get()); button && button->caption() == c.button)
+                button->click();
+        std::vector<Site> want;
+        for (const auto& row : c.rows) {
+            want.push_back(row.site);
+            EXPECT_NE(rt::testing::sourceLine(row.site.file, row.site.line).find(row.text), std::string::npos)
+                << row.site << " holds " << row.text;
+        }
+        EXPECT_EQ(rt::testing::sitesOf(f), want) << c.button << " on " << f.caption();
+    }
+}
+
+TEST_F(HousesTest, TheListingHoldsEverySourceFileOfTheFolderInItsOrder)
+{
+    std::vector<std::string> names;
+    for (const rt::SourceFile& f : rt::programSources())
+        names.emplace_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"form1.cpp", "form1.h", "form2.cpp", "form2.h", "form3.cpp", "form3.h",
+                                               "main.cpp", "module1.cpp", "module1.h"}));
+    EXPECT_EQ(rt::testing::sourceLine("form2.cpp", 1), "#include \"form2.h\"");
+    EXPECT_EQ(rt::testing::sourceLine("module1.cpp", 7), "// The same house as Form1's Домик2, drawn on Form3.");
 }

@@ -3,6 +3,7 @@
 // Earth and eraser, each figure on the screen as it is drawn, the black
 // inside of the ring in the very first step only, and where the Earth
 // starts and ends.
+#include "callsites.h"
 #include "fixture.h"
 #include "formwindow.h"
 #include "frm1.h"
@@ -268,4 +269,22 @@ TEST_F(OrreryTest, AWholeRunDrawsEveryFigureAsBefore)
     EXPECT_EQ(chain.frames, 4 * 36000);
     EXPECT_EQ(chain.chain, 0xebb7c21d0442e3d1ull);
     EXPECT_EQ(PictureChain::hash(rt::testing::picture(picture)), 0xe1c04054d490e20bull);
+}
+
+// ---- The lines behind the figures ------------------------------------------
+
+TEST_F(OrreryTest, EveryCallNamesTheLineOfFrm1ThatMadeIt)
+{
+    using rt::testing::SiteRun;
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    rt::PictureBox& picture = f.picture("picAnim");
+    f.button("cmdStart").click();
+    auto at = [](unsigned line) { return SiteRun{{"frm1.cpp", line}, 1}; };
+    EXPECT_EQ(rt::testing::runsOf(rt::testing::sitesOf(picture)),
+              rt::testing::joined({{at(31)}, rt::testing::repeated({at(34), at(36), at(39), at(47)}, 36000)}));
+    for (auto [line, text] : {std::pair{34u, "picAnim.Circle({0, 0}, 8, Yellow);"}, {36u, "picAnim.Circle({0, 0}, 2, Yellow);"},
+                              {39u, "picAnim.Circle({8 * Sin(a), 8 * Cos(a)}, 1, Cyan);"},
+                              {47u, "picAnim.Circle({8 * Sin(a), 8 * Cos(a)}, 1, Blue);"}})
+        EXPECT_NE(rt::testing::sourceLine("frm1.cpp", line).find(text), std::string::npos) << line;
 }

@@ -1,5 +1,6 @@
 // График in process: the calls of one drawing in their order, the curve's
 // points, where the labels land, and the way out.
+#include "callsites.h"
 #include "fixture.h"
 #include "form1.h"
 #include "formwindow.h"
@@ -165,4 +166,25 @@ TEST_F(SineGraphTest, ExitEndsTheProgram)
     f().button("Command2").click();
     EXPECT_TRUE(rt::programEnded());
     EXPECT_FALSE(rt::isLoaded<Form1>());
+}
+
+// ---- The lines behind the figures ------------------------------------------
+
+TEST_F(SineGraphTest, EveryCallNamesTheLineOfForm1ThatMadeIt)
+{
+    using rt::testing::SiteRun;
+    Form1& f = rt::form<Form1>();
+    showExposed(f);
+    rt::PictureBox& picture = f.picture("Picture1");
+    f.button("Command1").click();
+    auto at = [](unsigned line, int count = 1) { return SiteRun{{"form1.cpp", line}, count}; };
+    const std::vector<SiteRun> want = rt::testing::joined({{at(17), at(23, 2001), at(28)},
+                                                           rt::testing::repeated({at(30), at(31)}, 21),
+                                                           {at(35)},
+                                                           rt::testing::repeated({at(37), at(38)}, 5)});
+    EXPECT_EQ(rt::testing::runsOf(rt::testing::sitesOf(picture)), want);
+    for (auto [line, text] : {std::pair{17u, "Picture1.Scale({-10, 2}, {10, -2});"}, {23u, "Picture1.PSet({plotX, Sin(plotX)});"},
+                              {28u, "Picture1.Line({-10, 0}, {10, 0});"}, {31u, "Picture1.Print(tick);"},
+                              {38u, "Picture1.Print(tick);"}})
+        EXPECT_NE(rt::testing::sourceLine("form1.cpp", line).find(text), std::string::npos) << line;
 }

@@ -1,6 +1,8 @@
 #include "picturemenu.h"
 
 #include "formwindow.h"
+#include "lesson/lessonkeys.h"
+#include "lesson/listing.h"
 #include "picturetools.h"
 #include "surfaceaccess.h"
 
@@ -38,6 +40,12 @@ PictureMenu::PictureMenu(FormWindow& window) : QObject(&window), window_(window)
         window.addAction(a);
         actions_.push_back(a);
     }
+    listing_ = new QAction(QString::fromUtf8(kListingText), &window);
+    listing_->setShortcut(QKeySequence(QString::fromLatin1(kListingShortcut)));
+    listing_->setShortcutContext(Qt::WindowShortcut);
+    connect(listing_, &QAction::triggered, this, [this] { Listing::show(&window_); });
+    window.addAction(listing_);
+    detail::hearSteppingKeys();
 }
 
 Canvas& PictureMenu::target(QPoint globalPointer) const
@@ -85,6 +93,8 @@ void PictureMenu::popUp(Canvas& canvas, QPoint globalPos)
         actions_[i]->setChecked(tools->isOn(commands[i].command));
         menu.addAction(actions_[i]);
     }
+    menu.addSeparator();
+    menu.addAction(listing_);
     pinned_ = &canvas;
     menu.exec(globalPos);
     pinned_ = nullptr;

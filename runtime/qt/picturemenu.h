@@ -29,6 +29,8 @@ public:
     const std::vector<Canvas*>& surfaces() const { return surfaces_; }
     // The window's actions, in the menu's order.
     const std::vector<QAction*>& actions() const { return actions_; }
+    // The last item of the menu, after them: the program's listing (F4).
+    QAction* listingAction() const { return listing_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -41,6 +43,7 @@ private:
     FormWindow& window_;
     std::vector<Canvas*> surfaces_;
     std::vector<QAction*> actions_;
+    QAction* listing_ = nullptr;
     Canvas* pinned_ = nullptr; // the surface the open menu belongs to
 };
 

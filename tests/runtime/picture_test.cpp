@@ -555,14 +555,16 @@ TEST_F(PictureTest, RightClickOpensTheRussianMenuShowingTheSurfacesSettings)
                 items.push_back({a->text().toStdString(), a->shortcut().toString().toStdString(), a->isCheckable(),
                                  a->isChecked()});
         // "Координаты под указателем", as a click on it would.
-        menu->actions().back()->trigger();
+        for (QAction* a : menu->actions())
+            if (a->text() == QString::fromUtf8("Координаты под указателем"))
+                a->trigger();
         menu->close();
     });
     QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(30, 30), big().canvas().mapToGlobal(QPoint(30, 30)));
     QApplication::sendEvent(&big().canvas(), &right);
-    ASSERT_EQ(items.size(), 5u);
+    ASSERT_EQ(items.size(), 6u);
     const std::vector<std::string> texts = {"Сохранить рисунок…", "Копировать рисунок", "Печать…", "Сетка координат",
-                                            "Координаты под указателем"};
+                                            "Координаты под указателем", "Текст программы"};
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i].text, texts[i]);
     EXPECT_EQ(items[3].checkable && items[4].checkable, true);
