@@ -287,4 +287,14 @@ TEST_F(OrreryTest, EveryCallNamesTheLineOfFrm1ThatMadeIt)
                               {39u, "picAnim.Circle({8 * Sin(a), 8 * Cos(a)}, 1, Cyan);"},
                               {47u, "picAnim.Circle({8 * Sin(a), 8 * Cos(a)}, 1, Blue);"}})
         EXPECT_NE(rt::testing::sourceLine("frm1.cpp", line).find(text), std::string::npos) << line;
+
+    // The Earth's last place was painted over last by the eraser; the Sun
+    // by its own line.
+    const QSize d = picture.canvas().deviceSize();
+    const double a = 36000 * (6.28 / 360);
+    auto device = [&](double x, double y) { return QPoint(int((x + 10) / 20 * d.width()), int((10 - y) / 20 * d.height())); };
+    const rt::PixelRecord& record = picture.canvas().drawnBy();
+    const QPoint earth = device(8 * std::sin(a), 8 * std::cos(a)), sun = device(0, 0);
+    EXPECT_EQ(rt::detail::callSite(record.at(earth.x(), earth.y())).line, 47u);
+    EXPECT_EQ(rt::detail::callSite(record.at(sun.x(), sun.y())).line, 36u);
 }

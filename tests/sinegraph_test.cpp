@@ -7,6 +7,7 @@
 #include "pixels.h"
 
 #include <cmath>
+#include <set>
 
 using rt::GraphicsCall;
 using rt::LineShape;
@@ -187,4 +188,17 @@ TEST_F(SineGraphTest, EveryCallNamesTheLineOfForm1ThatMadeIt)
                               {28u, "Picture1.Line({-10, 0}, {10, 0});"}, {31u, "Picture1.Print(tick);"},
                               {38u, "Picture1.Print(tick);"}})
         EXPECT_NE(rt::testing::sourceLine("form1.cpp", line).find(text), std::string::npos) << line;
+
+    // A point of the curve, away from the axes and their labels.
+    const QSize d = picture.canvas().deviceSize();
+    const double x = 5, y = std::sin(5.0);
+    const int column = int((x + 10) / 20 * d.width()), row = int((2 - y) / 4 * d.height());
+    std::set<unsigned> lines;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            lines.insert(rt::detail::callSite(picture.canvas().drawnBy().at(column + dx, row + dy)).line);
+    EXPECT_TRUE(lines.count(23u)) << "the curve's PSet drew around (5, sin 5)";
+    lines.erase(0u);
+    lines.erase(23u);
+    EXPECT_TRUE(lines.empty()) << "and no other line";
 }
