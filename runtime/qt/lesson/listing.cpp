@@ -223,6 +223,14 @@ Listing& Listing::show(QWidget* beside)
 
 Listing* Listing::open() { return theListing; }
 
+void Listing::closeForEnd()
+{
+    if (theListing) {
+        theListing->hide();
+        theListing->deleteLater(); // never under the feet of the handler that ended the program
+    }
+}
+
 Listing::Listing(QWidget* beside) : QWidget(nullptr, Qt::Window)
 {
     setObjectName("listing");
@@ -310,14 +318,23 @@ void Listing::placeBeside(QWidget* beside)
     const QRect form = beside->frameGeometry();
     const QScreen* screen = beside->screen();
     const QRect room = screen ? screen->availableGeometry() : QRect();
-    const int frame = frameGeometry().width() - width();
-    const int w = width() + std::max(0, frame);
-    int x = form.right() + 1;
-    if (!room.isEmpty() && x + w > room.right() + 1 && form.left() - w >= room.left())
-        x = form.left() - w;
-    if (!room.isEmpty())
-        x = std::clamp(x, room.left(), std::max(room.left(), room.right() + 1 - w));
-    move(x, form.top());
+    move(form.right() + 1, form.top());
+    if (room.isEmpty())
+        return;
+    // Right of the form, else left of it, narrower down to a third of its
+    // width where that makes it fit; else as far right as the screen allows.
+    const int right = room.right() - form.right(), left = form.left() - room.left();
+    const int narrowest = std::min(width(), fontMetrics().averageCharWidth() * 40);
+    if (right >= width())
+        return;
+    if (left >= width()) {
+        move(form.left() - width(), form.top());
+    } else if (std::max(right, left) >= narrowest) {
+        resize(std::max(right, left), height());
+        move(right >= left ? form.right() + 1 : room.left(), form.top());
+    } else {
+        move(std::max(room.left(), room.right() + 1 - width()), form.top());
+    }
 }
 
 QString Listing::shownFile() const

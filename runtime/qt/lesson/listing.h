@@ -31,6 +31,8 @@ public:
     static Listing& show(QWidget* beside);
     // The one open now, if any.
     static Listing* open();
+    // The program ends: the listing goes with its forms.
+    static void closeForEnd();
     ~Listing() override;
 
     // Read by tests: the tab shown, and the lines marked in it (0: none).
