@@ -10,6 +10,10 @@
 #include "pixels.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QInputDialog>
+#include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 #include <variant>
@@ -604,6 +608,49 @@ TEST_F(EaselTest, GridFollowsTheCoordinateSystemUpwardsAfterItsButton)
     EXPECT_EQ(rows, upwards) << "0..100 upwards";
     // The image keeps white paper.
     EXPECT_EQ(count(rt::White), n * n);
+}
+
+// The real input boxes, as the user sees them: wide enough for a window
+// manager to show the whole caption in the title bar beside its icon and
+// buttons (the caption in bold, and eight lines' height for the rest), and
+// the prompt whole on one line.
+TEST_F(EaselTest, InputBoxesAreWideEnoughForTheirCaptionAndPrompt)
+{
+    struct Seen {
+        std::string caption, prompt;
+        int width, room, labelWidth, promptWidth;
+    };
+    std::vector<Seen> seen;
+    rt::setDesktop(nullptr); // the real dialogs
+    QTimer answerer;
+    answerer.setInterval(5);
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        QFont bold = box->font();
+        bold.setBold(true);
+        const QFontMetrics title(bold);
+        const QLabel* label = box->findChild<QLabel*>();
+        const QString prompt = box->labelText();
+        seen.push_back({box->windowTitle().toStdString(), prompt.toStdString(), box->width(),
+                        box->width() - title.horizontalAdvance(box->windowTitle()) - 8 * title.height(),
+                        label ? label->width() : 0, QFontMetrics(label ? label->font() : box->font()).horizontalAdvance(prompt)});
+        box->setTextValue("1");
+        box->accept();
+    });
+    answerer.start();
+    f().button("cmdScale").click();
+    for (const char* button : {"cmdPoint", "cmdLine", "cmdLineB", "cmdCircle"})
+        f().button(button).click();
+    answerer.stop();
+    rt::setDesktop(&desktop);
+    EXPECT_EQ(seen.size(), 2u + 5 + 7 + 6);
+    for (const Seen& s : seen) {
+        EXPECT_GE(s.room, 0) << "«" << s.caption << "»: the box is " << s.width << " wide, " << -s.room
+                             << " short of the caption in a title bar";
+        EXPECT_GE(s.labelWidth, s.promptWidth) << "«" << s.prompt << "» does not fit on its line";
+    }
 }
 
 // ---- The lines behind the figures ------------------------------------------

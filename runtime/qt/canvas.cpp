@@ -337,7 +337,7 @@ void Canvas::present(const PixelRect& r)
     drawn_.clear();
 }
 
-bool Canvas::pushPastQt(const QRect& deviceRect)
+bool Canvas::pushPastQt(const QRect& deviceRect, WhenFull whenFull)
 {
     const uint64_t epoch = LayoutEvents::epoch();
     if (placement_.epoch != epoch)
@@ -351,7 +351,22 @@ bool Canvas::pushPastQt(const QRect& deviceRect)
     }
     if (const QImage* overlay = overlayPicture())
         return pushOverlaid(placement_.target, *overlay, deviceRect);
-    return pushToX11(placement_.target, image_, deviceRect, drawn_);
+    const bool pushed = pushToX11(placement_.target, image_, deviceRect, drawn_, whenFull);
+    if (!placement_.target.unsent.empty())
+        sendUnsentOnceIdle();
+    return pushed;
+}
+
+void Canvas::sendUnsentOnceIdle()
+{
+    if (unsentQueued_)
+        return;
+    unsentQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        unsentQueued_ = false;
+        if (!placement_.target.unsent.empty() && isVisible() && !pushPastQt(QRect(), WhenFull::Wait))
+            update(); // no longer pushed past Qt: Qt paints it
+    });
 }
 
 void Canvas::place(uint64_t epoch)
@@ -369,7 +384,7 @@ void Canvas::place(uint64_t epoch)
         return;
     X11Target& t = placement_.target;
     if (t.window != host->internalWinId())
-        t = X11Target{host->internalWinId(), {}, {}, 0, true}; // a window new to us: its first push repairs it whole
+        t = X11Target{host->internalWinId(), {}, {}, 0, true, {}}; // a window new to us: its first push repairs it whole
     t.origin = mapTo(host, QPoint(0, 0)) * k;
     t.visible = scaled(uncovered(*this, *host), k);
     placement_.pushable = true;
@@ -483,6 +498,25 @@ void Canvas::setUserScale(const ScaleRect& s)
     userScale_ = s;
     if (overlayPicture() && isVisible())
         repaint();
+    if (!scaleChangeSent_ && QCoreApplication::instance()) {
+        scaleChangeSent_ = true;
+        QCoreApplication::postEvent(this, new QEvent(userScaleChanged()));
+    }
+}
+
+QEvent::Type Canvas::userScaleChanged()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+bool Canvas::event(QEvent* event)
+{
+    if (event->type() == userScaleChanged()) {
+        scaleChangeSent_ = false;
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void Canvas::resizeEvent(QResizeEvent*) { ensureImage(); }

@@ -10,6 +10,7 @@
 #include "x11push.h"
 #include "lesson/pixelrecord.h"
 
+#include <QEvent>
 #include <QImage>
 #include <QWidget>
 #include <cstddef>
@@ -81,9 +82,13 @@ public:
     void noteDrawn(const QImage& before, QPoint at);
 
     // The user coordinate system of the surface drawing here, as Scale set
-    // it; a shown overlay follows it at once.
+    // it; a shown overlay follows it at once. What else shows coordinates
+    // (the readout) hears of the change from the event userScaleChanged,
+    // which the canvas sends itself once, when events run again (after the
+    // run that set it).
     void setUserScale(const ScaleRect& s);
     const ScaleRect& userScale() const { return userScale_; }
+    static QEvent::Type userScaleChanged();
     QRgb backgroundRgb() const { return resolve(background_); }
     // Not owned; null for none.
     void setOverlay(CanvasOverlay* overlay) { overlay_ = overlay; }
@@ -91,6 +96,7 @@ public:
     void overlayChanged();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -98,7 +104,10 @@ private:
     void ensureImage();
     void shortageSeen();
     QSize deviceSize(double ratio) const;
-    bool pushPastQt(const QRect& deviceRect);
+    bool pushPastQt(const QRect& deviceRect, WhenFull whenFull = WhenFull::Merge);
+    // What figures changed while the link to the X server was full goes
+    // once events run again: no figure may come after the last to send it.
+    void sendUnsentOnceIdle();
     void place(uint64_t epoch);
     // The changed pixels with the overlay laid over them, past Qt.
     bool pushOverlaid(X11Target& target, const QImage& overlay, const QRect& deviceRect);
@@ -123,11 +132,13 @@ private:
         X11Target target;
     } placement_;
     uint64_t eventsAtPush_ = 0; // events the application had seen at the last push
+    bool unsentQueued_ = false; // sendUnsentOnceIdle has its call queued
     mutable uint64_t ratioEpoch_ = 0;
     mutable double ratio_ = 1;
     Color background_ = DesktopColor::Button;
     Retention retention_;
     ScaleRect userScale_;
+    bool scaleChangeSent_ = false; // userScaleChanged waits to be taken
     CanvasOverlay* overlay_ = nullptr;
     QImage overlaidPixels_;           // scratch for pushOverlaid
     OverlaySpans overlaySpans_;       // the figure's spans with the overlay over them

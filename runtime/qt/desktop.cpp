@@ -4,12 +4,17 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace rt {
@@ -29,20 +34,22 @@ QWidget* dialogParent()
 // Time spent in modal dialogs: the user was answering, not held up.
 std::chrono::steady_clock::duration inDialogs{};
 
-// The dialogs open now, innermost last.
-std::vector<QDialog*>& openDialogs()
+// The dialogs and menus open now, innermost last.
+std::vector<QWidget*>& openModals()
 {
-    static auto* open = new std::vector<QDialog*>;
+    static auto* open = new std::vector<QWidget*>;
     return *open;
 }
 
-int execTimed(QDialog& dialog)
+// Known while open, and the time counted as the user's.
+template <class Exec>
+auto whileOpen(QWidget& modal, Exec exec)
 {
     struct Open {
-        QDialog* d;
-        explicit Open(QDialog* dialog) : d(dialog) { openDialogs().push_back(d); }
-        ~Open() { openDialogs().erase(std::remove(openDialogs().begin(), openDialogs().end(), d), openDialogs().end()); }
-    } open(&dialog);
+        QWidget* w;
+        explicit Open(QWidget* modal) : w(modal) { openModals().push_back(w); }
+        ~Open() { openModals().erase(std::remove(openModals().begin(), openModals().end(), w), openModals().end()); }
+    } open(&modal);
     // Over a dialog the pointer is the usual one, also in a run that
     // showed it busy.
     struct UsualPointer {
@@ -61,9 +68,19 @@ int execTimed(QDialog& dialog)
         }
     } pointer;
     const auto start = std::chrono::steady_clock::now();
-    const int result = dialog.exec();
+    auto result = exec();
     inDialogs += std::chrono::steady_clock::now() - start;
     return result;
+}
+
+// Cancels one: a dialog is rejected, a menu closed; either way its exec()
+// returns as if the user had cancelled.
+void cancel(QWidget* modal)
+{
+    if (auto* d = qobject_cast<QDialog*>(modal))
+        d->reject();
+    else
+        modal->close();
 }
 
 // The form a dialog came from gets the keyboard back when it closes, also
@@ -72,6 +89,37 @@ void giveFocusBack(const QPointer<QWidget>& form)
 {
     if (form && form->isVisible())
         form->activateWindow();
+}
+
+// The text as the error box shows it: long paths and names break across
+// lines (after a slash, else every few dozen characters) instead of
+// widening the box until they are cut.
+QString wrappable(const std::string& text)
+{
+    const QString plain = QString::fromStdString(text);
+    const QChar mayBreak(0x200B); // zero-width space
+    QString out;
+    int run = 0;
+    for (const QChar c : plain) {
+        out += c;
+        run = c.isSpace() ? 0 : run + 1;
+        if (c == QLatin1Char('/') || run >= 30) {
+            out += mayBreak;
+            run = 0;
+        }
+    }
+    return out;
+}
+
+// How wide a dialog must be for a window manager to show its whole caption
+// in the title bar, beside its icon and buttons: the caption in a bold
+// font (as title bars have it), and room for the rest.
+int widthForCaption(const QWidget& dialog, const QString& caption)
+{
+    QFont bold = dialog.font();
+    bold.setBold(true);
+    const QFontMetrics m(bold);
+    return m.horizontalAdvance(caption) + 10 * m.height();
 }
 
 // The real desktop: Qt's modal dialogs, in Russian.
@@ -85,7 +133,13 @@ public:
         dialog.setLabelText(QString::fromUtf8(prompt.data(), qsizetype(prompt.size())));
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setTextValue(QString());
-        const bool accepted = execTimed(dialog) == QDialog::Accepted;
+        // The dialog's layout sets its size from the controls': the line
+        // takes the width the caption needs.
+        if (auto* line = dialog.findChild<QLineEdit*>()) {
+            const QMargins m = dialog.layout() ? dialog.layout()->contentsMargins() : QMargins();
+            line->setMinimumWidth(widthForCaption(dialog, dialog.windowTitle()) - m.left() - m.right());
+        }
+        const bool accepted = detail::execModal(dialog) == QDialog::Accepted;
         giveFocusBack(parent);
         if (!accepted)
             return std::nullopt;
@@ -98,8 +152,8 @@ public:
             return; // nobody is there to read it
         const QPointer<QWidget> parent = dialogParent();
         QMessageBox box(QMessageBox::Critical, QString::fromStdString(errorReportTitle()),
-                        QString::fromStdString(errorReportText(error)), QMessageBox::Ok, parent);
-        execTimed(box);
+                        wrappable(errorReportText(error)), QMessageBox::Ok, parent);
+        detail::execModal(box);
         giveFocusBack(parent);
     }
 };
@@ -140,20 +194,31 @@ std::string errorReportText(const RuntimeError& error)
 
 std::chrono::steady_clock::duration timeInDialogs() { return inDialogs; }
 
+int detail::execModal(QDialog& dialog)
+{
+    return whileOpen(dialog, [&dialog] { return dialog.exec(); });
+}
+
+QAction* detail::execMenu(QMenu& menu, const QPoint& globalPos)
+{
+    return whileOpen(menu, [&menu, &globalPos] { return menu.exec(globalPos); });
+}
+
 void detail::cancelDialogs()
 {
-    const std::vector<QDialog*> open = openDialogs();
-    for (QDialog* d : open)
-        d->reject();
+    const std::vector<QWidget*> open = openModals();
+    for (QWidget* m : open)
+        cancel(m);
 }
 
 void detail::releaseDialogsOf(QWidget* window)
 {
-    for (QDialog* d : openDialogs())
-        for (QObject* up = d->parent(); up; up = up->parent())
+    const std::vector<QWidget*> open = openModals();
+    for (QWidget* m : open)
+        for (QObject* up = m->parent(); up; up = up->parent())
             if (up == window) {
-                d->setParent(nullptr, d->windowFlags());
-                d->reject();
+                m->setParent(nullptr, m->windowFlags());
+                cancel(m);
                 break;
             }
 }

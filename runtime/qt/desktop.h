@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+class QAction;
+class QDialog;
+class QMenu;
+class QPoint;
 class QWidget;
 
 namespace rt {
@@ -37,12 +41,20 @@ std::string errorReportTitle();
 std::chrono::steady_clock::duration timeInDialogs();
 
 namespace detail {
-// A form's window is going away under a dialog that it holds open: the
-// dialog is cancelled and let go, so that it is never destroyed with the
+// Every modal thing the run time opens goes through these two: an input
+// box, an error box, the save and print dialogs, the picture menu. They
+// live on the stack of the code that waits for them, parented to a form's
+// window; while they are open they are known here, so that the window's
+// end never destroys them (below). The time they are open is the user's.
+int execModal(QDialog& dialog);
+// The action chosen, or null.
+QAction* execMenu(QMenu& menu, const QPoint& globalPos);
+// A form's window is going away under dialogs or menus that it holds open:
+// each is cancelled and let go, so that it is never destroyed with the
 // window, only by the code that waits for it.
 void releaseDialogsOf(QWidget* window);
-// The program ends: every dialog open is cancelled, so that the handlers
-// waiting for them go on to their end.
+// The program ends: every dialog and menu open is cancelled, so that the
+// code waiting for them goes on to its end.
 void cancelDialogs();
 } // namespace detail
 

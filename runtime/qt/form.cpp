@@ -4,6 +4,7 @@
 #include "desktop.h"
 #include "formwindow.h"
 #include "picturemenu.h"
+#include "screenfit.h"
 
 #include <QSlider>
 #include <algorithm>
@@ -131,6 +132,7 @@ void Form::Show()
 {
     const bool first = !shownBefore_;
     shownBefore_ = true;
+    fitOnScreen(*window_);
     window_->show();
     window_->raise();
     window_->activateWindow();

@@ -1,6 +1,7 @@
 #include "formwindow.h"
 
 #include <QCloseEvent>
+#include <QPainter>
 #include <QStyleOptionButton>
 #include <QStylePainter>
 
@@ -61,6 +62,19 @@ PictureFrame::PictureFrame(QWidget* parent, Retention retention)
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(border);
     setFocusPolicy(Qt::StrongFocus);
+}
+
+void PictureFrame::paintEvent(QPaintEvent* event)
+{
+    QFrame::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+    const QRect r = rect();
+    for (const QRect& side : {QRect(0, 0, r.width(), border), QRect(0, r.height() - border, r.width(), border),
+                              QRect(0, 0, border, r.height()), QRect(r.width() - border, 0, border, r.height())})
+        p.fillRect(side, mark);
 }
 
 void PictureFrame::resizeEvent(QResizeEvent* event)

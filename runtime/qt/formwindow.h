@@ -40,7 +40,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 };
 
-// A picture box: a sunken frame around its canvas.
+// A picture box: a sunken frame around its canvas, drawn in the
+// highlight colour while the picture box has the keyboard focus: the mark
+// is on the screen only, beside the picture and never in it.
 class PictureFrame : public QFrame {
 public:
     PictureFrame(QWidget* parent, Retention retention);
@@ -48,6 +50,7 @@ public:
     static constexpr int border = 2;
 
 protected:
+    void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

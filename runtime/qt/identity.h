@@ -10,8 +10,10 @@ namespace rt {
 // Sets both for the whole application; after QApplication exists.
 void presentProgram(const ProgramInfo& info);
 
-// The program's icon: the icon theme's of that name where one is
-// installed, else the PNGs the build rendered and compiled into the program.
+// The program's icon: the PNGs the build rendered and compiled into the
+// program, the same that it installs into the icon theme. The theme is not
+// asked: reading it costs a start-up several milliseconds, and on Wayland
+// the desktop finds the icon there by the app id anyway.
 QIcon programIcon(const char* id);
 
 } // namespace rt

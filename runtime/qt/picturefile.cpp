@@ -9,7 +9,11 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QFileInfo>
 #include <QImageWriter>
+#include <QMessageBox>
+#include <QPointer>
+#include <QSettings>
 #include <QScreen>
 #include <QStandardPaths>
 #include <algorithm>
@@ -73,9 +77,22 @@ std::string withPictureSuffix(const std::string& path)
     return path + ".png";
 }
 
-std::string defaultPictureName(const std::string& program, QDate date, const char* extension)
+std::string defaultPictureName(const std::string& program, QDate date, const char* extension, int n)
 {
-    return program + "-" + date.toString(Qt::ISODate).toStdString() + "." + extension;
+    std::string name = program + "-" + date.toString(Qt::ISODate).toStdString();
+    if (n > 1)
+        name += '-' + std::to_string(n);
+    return name + "." + extension;
+}
+
+std::string freePictureName(const std::string& folder, const std::string& program, QDate date, const char* extension)
+{
+    const QDir dir(QString::fromStdString(folder));
+    for (int n = 1;; ++n) {
+        const std::string name = defaultPictureName(program, date, extension, n);
+        if (!QFileInfo::exists(dir.filePath(QString::fromStdString(name))) || n == 10000)
+            return name;
+    }
 }
 
 std::string picturesFolder()
@@ -100,10 +117,63 @@ void savePicture(Canvas& canvas, const std::string& path)
     writeWholeFile(path, std::string_view(bytes.constData(), size_t(bytes.size())));
 }
 
-std::optional<std::string> askAndSave(Canvas& canvas, QWidget* parent)
+namespace {
+
+// What the save dialog remembers from one opening to the next, while the
+// program runs: its folder and its look. Qt's own memory of it would be a
+// settings file in the user's home.
+struct SaveDialogMemory {
+    QString folder;
+    QByteArray look;
+};
+
+// Qt's file dialog keeps its state in the user's settings file; this
+// program has no settings, so that file is put where none can be made (no
+// folder can be under /dev/null) and nothing is read from or written to
+// the user's disk. The dialog's state is kept in memory instead.
+void keepSettingsOffTheDisk()
 {
+    static const bool done = [] {
+        for (QSettings::Format f : {QSettings::NativeFormat, QSettings::IniFormat})
+            QSettings::setPath(f, QSettings::UserScope, QStringLiteral("/dev/null/no-settings"));
+        return true;
+    }();
+    (void)done;
+}
+
+SaveDialogMemory& saveDialogMemory()
+{
+    keepSettingsOffTheDisk();
+    static auto* memory = new SaveDialogMemory;
+    return *memory;
+}
+
+// Asks whether the file of this name is to be replaced; no unless the user says yes.
+bool replaceAllowed(const std::string& path, QWidget* parent)
+{
+    const QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8("Сохранить рисунок"),
+                    QString::fromUtf8("Файл «%1» уже есть. Заменить его?").arg(name),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return detail::execModal(box) == QMessageBox::Yes;
+}
+
+} // namespace
+
+std::optional<std::string> askAndSave(Canvas& canvas, QWidget* form)
+{
+    const QPointer<QWidget> parent = form;
     const std::string program = QCoreApplication::applicationName().toStdString();
+    SaveDialogMemory& memory = saveDialogMemory();
+    const QString folder = !memory.folder.isEmpty() && QDir(memory.folder).exists()
+                               ? memory.folder
+                               : QString::fromStdString(picturesFolder());
     QFileDialog dialog(parent, QString::fromUtf8("Сохранить рисунок"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog); // a desktop's own dialog keeps files of its own
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // asked below, about the name written
+    if (!memory.look.isEmpty())
+        dialog.restoreState(memory.look);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     const QStringList filters = {QString::fromUtf8("Рисунок PNG (*.png)"), QString::fromUtf8("Рисунок JPEG (*.jpg *.jpeg)"),
@@ -113,20 +183,34 @@ std::optional<std::string> askAndSave(Canvas& canvas, QWidget* parent)
     QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters](const QString& f) {
         dialog.setDefaultSuffix(f == filters[1] ? "jpg" : f == filters[2] ? "bmp" : "png");
     });
-    dialog.setDirectory(QString::fromStdString(picturesFolder()));
-    dialog.selectFile(QString::fromStdString(defaultPictureName(program, QDate::currentDate(), "png")));
-    const bool accepted = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
-    if (parent && parent->isVisible())
-        parent->activateWindow(); // the keyboard back to the form, also without a window manager
-    if (!accepted)
-        return std::nullopt;
-    const std::string path = withPictureSuffix(dialog.selectedFiles().front().toStdString());
+    dialog.setDirectory(folder);
+    dialog.selectFile(QString::fromStdString(freePictureName(folder.toStdString(), program, QDate::currentDate(), "png")));
+    std::string path;
+    for (;;) {
+        const bool accepted = detail::execModal(dialog) == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+        if (!parent) // the form went meanwhile: nothing to save, nobody to tell
+            return std::nullopt;
+        memory.look = dialog.saveState();
+        if (!accepted) {
+            if (parent->isVisible())
+                parent->activateWindow(); // the keyboard back to the form, also without a window manager
+            return std::nullopt;
+        }
+        path = withPictureSuffix(dialog.selectedFiles().front().toStdString());
+        if (!QFileInfo::exists(QString::fromStdString(path)) || replaceAllowed(path, &dialog))
+            break;
+        if (!parent)
+            return std::nullopt;
+    }
+    if (parent->isVisible())
+        parent->activateWindow();
     try {
         savePicture(canvas, path);
     } catch (const RuntimeError& e) {
         desktop().reportError(e);
         return std::nullopt;
     }
+    memory.folder = QFileInfo(QString::fromStdString(path)).absolutePath();
     return path;
 }
 

@@ -4,7 +4,11 @@
 // that no program uses, Ctrl+S, Ctrl+C, Ctrl+P, F2 and F3, while the form
 // is active. The menu acts on the surface it was opened on; a key on the
 // surface under the pointer, else the form's largest picture box, else the
-// form. Internal to the run time.
+// form. Saving, copying and printing the form's own surface on a form that
+// has picture boxes act on its largest picture box: the page or the file
+// carries a picture, never the bare form around one. The Menu key and
+// Shift+F10 open the menu of the focused picture box, else of the surface a
+// key would act on. Internal to the run time.
 #include <QObject>
 #include <QPoint>
 #include <vector>
@@ -29,7 +33,7 @@ public:
     const std::vector<Canvas*>& surfaces() const { return surfaces_; }
     // The window's actions, in the menu's order.
     const std::vector<QAction*>& actions() const { return actions_; }
-    // The last item of the menu, after them: the program's listing (F4).
+    // The menu's item before its on-off settings: the program's listing (F4).
     QAction* listingAction() const { return listing_; }
 
 protected:
@@ -38,7 +42,12 @@ protected:
 private:
     explicit PictureMenu(FormWindow& window);
     void popUp(Canvas& canvas, QPoint globalPos);
+    // The surface the menu opened from the keyboard belongs to.
+    Canvas& keyboardTarget() const;
     void triggered(size_t index);
+    // The surface whose picture a save, copy or print of this surface takes.
+    Canvas& pictureOn(Canvas& surface) const;
+    Canvas* largestPictureBox() const; // null on a form without one
 
     FormWindow& window_;
     std::vector<Canvas*> surfaces_;

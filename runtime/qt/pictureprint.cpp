@@ -2,13 +2,18 @@
 
 #include "canvas.h"
 #include "desktop.h"
+#include "filewrite.h"
 #include "pagefit.h"
 #include "picturefile.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <algorithm>
@@ -16,12 +21,11 @@
 
 namespace rt {
 
-bool printPicture(const QImage& picture, QPrinter& printer)
+namespace {
+
+// The picture on the page whose printable area p paints, its size given.
+void paint(const QImage& picture, QPainter& p, QSizeF page)
 {
-    QPainter p;
-    if (!p.begin(&printer))
-        return false;
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const PageFit fit = fitToPage(picture.width(), picture.height(), page.width(), page.height());
     // Whole pixels first, nearest neighbour, as far as memory allows; the
     // rest of the way (less than one more multiple) smoothly.
@@ -34,29 +38,91 @@ bool printPicture(const QImage& picture, QPrinter& printer)
                          Qt::FastTransformation);
     p.setRenderHint(QPainter::SmoothPixmapTransform, true);
     p.drawImage(QRectF(fit.x, fit.y, fit.width, fit.height), big);
-    return p.end();
 }
 
-bool askAndPrint(Canvas& canvas, QWidget* parent)
+double printedWidth(QSize picture, const QPageLayout& layout, int resolution)
 {
+    const QRect area = layout.paintRectPixels(resolution);
+    return fitToPage(picture.width(), picture.height(), area.width(), area.height()).width;
+}
+
+} // namespace
+
+void turnPageFor(QSize picture, QPrinter& printer)
+{
+    QPageLayout upright = printer.pageLayout(), sideways = printer.pageLayout();
+    upright.setOrientation(QPageLayout::Portrait);
+    sideways.setOrientation(QPageLayout::Landscape);
+    const int dpi = printer.resolution();
+    const bool turn = printedWidth(picture, sideways, dpi) > printedWidth(picture, upright, dpi) + 1e-6;
+    printer.setPageOrientation(turn ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
+void printPictureOn(const QImage& picture, QPrinter& printer)
+{
+    const QString file = printer.outputFileName();
+    if (printer.outputFormat() != QPrinter::PdfFormat || file.isEmpty()) {
+        QPainter p;
+        if (!p.begin(&printer))
+            throw RuntimeError(ErrorCode::FileAccess, "рисунок не напечатан");
+        paint(picture, p, printer.pageRect(QPrinter::DevicePixel).size());
+        if (!p.end())
+            throw RuntimeError(ErrorCode::FileAccess, "рисунок не напечатан");
+        return;
+    }
+    // The document in memory, as the printer would have written it, then
+    // the file whole.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(printer.resolution());
+        pdf.setPageLayout(printer.pageLayout());
+        pdf.setTitle(printer.docName());
+        pdf.setCreator(printer.creator());
+        QPainter p;
+        if (!p.begin(&pdf))
+            throw RuntimeError(ErrorCode::OutOfMemory, "");
+        paint(picture, p, pdf.pageLayout().paintRectPixels(pdf.resolution()).size());
+        p.end();
+    }
+    writeWholeFile(file.toStdString(), std::string_view(bytes.constData(), size_t(bytes.size())));
+}
+
+bool printPicture(const QImage& picture, QPrinter& printer)
+{
+    try {
+        printPictureOn(picture, printer);
+        return true;
+    } catch (const RuntimeError&) {
+        return false;
+    }
+}
+
+bool askAndPrint(Canvas& canvas, QWidget* form)
+{
+    const QPointer<QWidget> parent = form;
     const QImage picture = pictureOf(canvas); // as it is when asked, whatever happens meanwhile
     const std::string program = QCoreApplication::applicationName().toStdString();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(QString::fromStdString(program));
-    printer.setOutputFileName(QDir(QString::fromStdString(picturesFolder()))
-                                  .filePath(QString::fromStdString(defaultPictureName(program, QDate::currentDate(), "pdf"))));
+    const std::string folder = picturesFolder();
+    printer.setOutputFileName(QDir(QString::fromStdString(folder))
+                                  .filePath(QString::fromStdString(freePictureName(folder, program, QDate::currentDate(), "pdf"))));
+    turnPageFor(picture.size(), printer); // shown so in the dialog, where the user may turn it back
     QPrintDialog dialog(&printer, parent);
     dialog.setWindowTitle(QString::fromUtf8("Печать рисунка"));
     dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const bool accepted = detail::execModal(dialog) == QDialog::Accepted;
     if (parent && parent->isVisible())
         parent->activateWindow();
     if (!accepted)
         return false;
-    if (!printPicture(picture, printer)) {
-        const std::string file = printer.outputFileName().toStdString();
-        desktop().reportError(RuntimeError(ErrorCode::FileAccess,
-                                           file.empty() ? "рисунок не напечатан" : "рисунок не записан в «" + file + "»"));
+    try {
+        printPictureOn(picture, printer);
+    } catch (const RuntimeError& e) {
+        desktop().reportError(e);
         return false;
     }
     return true;

@@ -5,29 +5,8 @@
 #include "pictureprint.h"
 
 #include <map>
-#include <stdexcept>
 
 namespace rt {
-
-const std::vector<PictureCommandInfo>& pictureCommands()
-{
-    static const std::vector<PictureCommandInfo> all = {
-        {PictureCommand::Save, "Сохранить рисунок…", "Ctrl+S", false},
-        {PictureCommand::Copy, "Копировать рисунок", "Ctrl+C", false},
-        {PictureCommand::Print, "Печать…", "Ctrl+P", false},
-        {PictureCommand::Grid, "Сетка координат", "F2", true},
-        {PictureCommand::Readout, "Координаты под указателем", "F3", true},
-    };
-    return all;
-}
-
-const PictureCommandInfo& pictureCommand(PictureCommand c)
-{
-    for (const PictureCommandInfo& i : pictureCommands())
-        if (i.command == c)
-            return i;
-    throw std::logic_error("unknown picture command");
-}
 
 namespace {
 std::map<const Canvas*, SurfaceTools*>& registry()

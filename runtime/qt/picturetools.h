@@ -4,6 +4,7 @@
 // grid and its coordinate readout. The settings last as long as the
 // surface; nothing is kept on disk. Internal to the run time.
 #include "gridoverlay.h"
+#include "picturecommands.h"
 #include "readout.h"
 
 #include <QObject>
@@ -12,19 +13,6 @@
 namespace rt {
 
 class Canvas;
-
-enum class PictureCommand { Save, Copy, Print, Grid, Readout };
-
-struct PictureCommandInfo {
-    PictureCommand command;
-    const char* text;     // as the menu and screen readers give it
-    const char* shortcut; // in QKeySequence's portable notation
-    bool checkable;       // an on-off setting rather than an action
-};
-
-// In the menu's order.
-const std::vector<PictureCommandInfo>& pictureCommands();
-const PictureCommandInfo& pictureCommand(PictureCommand c);
 
 class SurfaceTools : public QObject {
 public:

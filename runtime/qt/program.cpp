@@ -297,10 +297,18 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
     if (info)
         if (const auto status = answerCommandLine(argc, argv, *info))
             return *status; // --help, --version or a refused option: no window, no display
-    programName = name;
-    refuseDegenerateScaleFactor(name); // before Qt reads it
-    const std::unique_ptr<QApplication> app = detail::makeApplication(argc, argv);
-    prepareApplication(*app, name);
+    // One name for the program everywhere it names itself (its files, its
+    // window class, its messages): the name it is installed under.
+    programName = info ? info->executable : name;
+    refuseDegenerateScaleFactor(programName); // before Qt reads it
+    detail::endWhereThreadsCannotStart(programName);
+    const std::unique_ptr<QApplication> app = [&] {
+        const detail::DisplayOpening opening(programName);
+        return detail::makeApplication(argc, argv);
+    }();
+    if (!detail::showsColoursEnough(programName))
+        return 1;
+    prepareApplication(*app, programName);
     if (info)
         presentProgram(*info); // its menu entry and its icon
     detail::watchForLostDisplay(loseDisplay);

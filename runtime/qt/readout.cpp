@@ -57,6 +57,11 @@ void Readout::show(Shown s)
 {
     shown_ = s;
     canvas_.setMouseTracking(shown());
+    followPointer();
+}
+
+void Readout::followPointer()
+{
     const QPoint at = canvas_.mapFromGlobal(QCursor::pos());
     if (shown() && canvas_.isVisible() && canvas_.rect().contains(at) && canvas_.underMouse())
         follow(at);
@@ -66,6 +71,10 @@ void Readout::show(Shown s)
 
 bool Readout::eventFilter(QObject*, QEvent* event)
 {
+    if (event->type() == Canvas::userScaleChanged() && shown()) {
+        followPointer();
+        return false;
+    }
     switch (event->type()) {
     case QEvent::MouseMove:
         if (shown())

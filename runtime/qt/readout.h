@@ -2,8 +2,9 @@
 // The coordinate readout: while it is on and the pointer is over the
 // canvas, a small label beside the pointer gives the pointer's place in the
 // canvas's user coordinates. It follows the pointer between runs only: a
-// running handler takes no events, and none is made for it. Internal to the
-// run time.
+// running handler takes no events, and none is made for it. A new user
+// coordinate system is read in when the run that set it ends. Internal to
+// the run time.
 #include "gridoverlay.h"
 
 #include <QLabel>
@@ -37,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Where the pointer is now, if over the canvas; else the label goes.
+    void followPointer();
     void follow(QPoint at);
 
     Canvas& canvas_;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <mutex>
 #include <poll.h>
 #include <set>
+#include <string>
+#include <system_error>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <thread>
@@ -22,6 +25,10 @@
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
+
+// Xlib's name of the display Qt opened; Xlib's header stays out, its
+// macros clash with Qt's names.
+extern "C" char* XDisplayString(struct _XDisplay*);
 
 namespace rt {
 
@@ -68,11 +75,12 @@ public:
         word(gc);
         append(rects, n * sizeof(xcb_rectangle_t));
     }
-    // rows × width 32-bit pixels, each row taken from its own place.
+    // rows × width pixels, each row of rowBytes (a multiple of 4) taken
+    // from its own place.
     void putImage(xcb_drawable_t d, xcb_gcontext_t gc, uint16_t width, uint16_t rows, int16_t x, int16_t y,
-                  uint8_t depth, const uint8_t* const* rowData)
+                  uint8_t depth, size_t rowBytes, const uint8_t* const* rowData)
     {
-        header(XCB_PUT_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP, uint16_t(6 + size_t(width) * rows));
+        header(XCB_PUT_IMAGE, XCB_IMAGE_FORMAT_Z_PIXMAP, uint16_t(6 + rowBytes / 4 * rows));
         word(d);
         word(gc);
         half(width);
@@ -82,7 +90,7 @@ public:
         const uint8_t tail[4] = {0, depth, 0, 0}; // left pad, depth, unused
         append(tail, 4);
         for (int r = 0; r < rows; ++r)
-            append(rowData[r], size_t(width) * 4);
+            append(rowData[r], rowBytes);
     }
 
 private:
@@ -119,14 +127,15 @@ private:
 // before on its own connection is made to come first by a round trip there.
 class Wire {
 public:
-    // A connection to the server that app talks to, or null.
-    static std::unique_ptr<Wire> open(xcb_connection_t* app)
+    // A connection to the server that app talks to, the display of that
+    // name, or null. Connecting waits a short while at most: a server that
+    // takes the connection and never answers (a stopped one) would hold
+    // the program for good; then the pushes go on Qt's connection.
+    static std::unique_ptr<Wire> open(xcb_connection_t* app, const std::string& display)
     {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr); // $DISPLAY, as Qt opens it unless told otherwise
-        if (xcb_connection_has_error(c) || !sameServer(app, c)) {
-            xcb_disconnect(c);
+        xcb_connection_t* c = connectTo(app, display);
+        if (!c)
             return nullptr;
-        }
         std::vector<uint32_t> ids;
         for (int i = 0; i < kIds; ++i)
             ids.push_back(xcb_generate_id(c));
@@ -138,7 +147,11 @@ public:
             wire->broken_ = true; // nothing started yet: the destructor only disconnects
             return nullptr;
         }
-        wire->thread_ = std::thread([w = wire.get()] { w->run(); });
+        try {
+            wire->thread_ = std::thread([w = wire.get()] { w->run(); });
+        } catch (const std::system_error&) { // no thread to be had: no exposures either
+            return nullptr;
+        }
         return wire;
     }
 
@@ -169,23 +182,30 @@ public:
     // the connection is broken.
     bool send()
     {
-        size_t done = 0;
-        while (!broken_ && done < out_.size()) {
-            // A plain write, as xcb makes its own, but one that a server
-            // gone meanwhile answers with an error instead of SIGPIPE.
-            const ssize_t n = ::send(fd_, out_.data() + done, out_.size() - done, MSG_NOSIGNAL);
-            if (n > 0) {
-                done += size_t(n);
-            } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                pollfd p{fd_, POLLOUT, 0};
-                ::poll(&p, 1, -1);
-            } else if (!(n < 0 && errno == EINTR)) {
-                broken_ = true;
-            }
+        while (write() == Written::Part) {
+            pollfd p{fd_, POLLOUT, 0};
+            ::poll(&p, 1, -1);
         }
-        out_.clear();
         return !broken_;
     }
+    // Writes what the socket takes of what out() holds, waiting for room
+    // only while the link frees some within a moment; the rest stays for the
+    // next write. Over a local socket all of it, waiting: the X server there
+    // takes it as fast as it comes. False when the connection is broken.
+    bool sendWhatFits()
+    {
+        if (!overNetwork_)
+            return send();
+        while (write() == Written::Part) {
+            pollfd p{fd_, POLLOUT, 0};
+            if (::poll(&p, 1, kMomentMs) <= 0)
+                break; // a link slower than the figures come
+        }
+        return !broken_;
+    }
+    // Whether some of what was sent before is still waiting to be written
+    // (after writing what the socket takes of it now).
+    bool backlogged() { return !out_.empty() && write() == Written::Part; }
     bool broken() const { return broken_; }
 
     // How many exposures have come so far; it only grows.
@@ -214,10 +234,41 @@ public:
     }
 
 private:
+    enum class Written { All, Part, Broken };
+
+    // Writes as much of out() as the socket takes; what was written goes.
+    Written write()
+    {
+        while (!broken_ && written_ < out_.size()) {
+            // A plain write, as xcb makes its own, but one that a server
+            // gone meanwhile answers with an error instead of SIGPIPE.
+            const ssize_t n = ::send(fd_, out_.data() + written_, out_.size() - written_, MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0)
+                written_ += size_t(n);
+            else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return Written::Part;
+            else if (!(n < 0 && errno == EINTR))
+                broken_ = true;
+        }
+        out_.clear();
+        written_ = 0;
+        return broken_ ? Written::Broken : Written::All;
+    }
+
     Wire(xcb_connection_t* c, std::vector<uint32_t> ids)
         : c_(c), fd_(xcb_get_file_descriptor(c)),
           maxRequestBytes_(size_t(xcb_get_setup(c)->maximum_request_length) * 4), ids_(std::move(ids))
     {
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        overNetwork_ = ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0
+                       && (address.ss_family == AF_INET || address.ss_family == AF_INET6);
+        if (overNetwork_) {
+            // Little waits in the socket: what the link has not taken yet is
+            // kept here, where later figures can still merge into it.
+            const int bytes = kNetworkBuffer;
+            ::setsockopt(fd_, SOL_SOCKET, SO_SNDBUF, &bytes, sizeof bytes);
+        }
     }
 
     // Called should xcb want to write on the connection itself, which
@@ -231,20 +282,62 @@ private:
         self->reported_ = self->out_.count();
     }
 
-    // Whether b reaches the X server that a does: $DISPLAY may name
-    // another than Qt was told to use (-display). An atom of a name that
-    // only this connection can know is made on a and looked up on b.
-    static bool sameServer(xcb_connection_t* a, xcb_connection_t* b)
+    // How long connecting may take. A local server answers in a few
+    // milliseconds; a stop signal must be honoured well within 0.2 s.
+    static constexpr std::chrono::milliseconds kConnectWait{150};
+
+    // A connection to the display of that name that reaches the X server
+    // app talks to, or null. An atom of a name that only this start knows
+    // is made on app first and looked up on the new connection: a display
+    // of the same name may be another server by now. Made on a thread of
+    // its own, waited for kConnectWait at most; a connection that comes
+    // later is closed by that thread.
+    static xcb_connection_t* connectTo(xcb_connection_t* app, const std::string& display)
     {
+        static int starts = 0;
         char name[64];
-        const int n = std::snprintf(name, sizeof name, "_TEACHING_DRAWING_%ld_%p", long(::getpid()), (void*)b);
-        xcb_intern_atom_reply_t* made = xcb_intern_atom_reply(a, xcb_intern_atom(a, 0, uint16_t(n), name), nullptr);
-        xcb_intern_atom_reply_t* found =
-            made ? xcb_intern_atom_reply(b, xcb_intern_atom(b, 1, uint16_t(n), name), nullptr) : nullptr;
-        const bool same = made && found && found->atom != XCB_ATOM_NONE && found->atom == made->atom;
+        const int n = std::snprintf(name, sizeof name, "_TEACHING_DRAWING_%ld_%d", long(::getpid()), ++starts);
+        xcb_intern_atom_reply_t* made =
+            xcb_intern_atom_reply(app, xcb_intern_atom(app, 0, uint16_t(n), name), nullptr);
+        if (!made)
+            return nullptr;
+        struct Connecting {
+            std::mutex m;
+            std::condition_variable done;
+            bool finished = false, abandoned = false;
+            xcb_connection_t* c = nullptr;
+        };
+        auto state = std::make_shared<Connecting>();
+        try {
+            std::thread([state, display, atom = made->atom, atomName = std::string(name, size_t(n))] {
+                xcb_connection_t* c = xcb_connect(display.empty() ? nullptr : display.c_str(), nullptr);
+                bool same = false;
+                if (!xcb_connection_has_error(c)) {
+                    xcb_intern_atom_reply_t* found = xcb_intern_atom_reply(
+                        c, xcb_intern_atom(c, 1, uint16_t(atomName.size()), atomName.c_str()), nullptr);
+                    same = found && found->atom == atom;
+                    std::free(found);
+                }
+                std::lock_guard<std::mutex> lock(state->m);
+                if (!same || state->abandoned) {
+                    xcb_disconnect(c);
+                    c = nullptr;
+                }
+                state->c = c;
+                state->finished = true;
+                state->done.notify_one();
+            }).detach();
+        } catch (const std::system_error&) { // no thread to be had
+            std::free(made);
+            return nullptr;
+        }
         std::free(made);
-        std::free(found);
-        return same;
+        std::unique_lock<std::mutex> lock(state->m);
+        if (!state->done.wait_for(lock, kConnectWait, [&] { return state->finished; })) {
+            state->abandoned = true;
+            return nullptr;
+        }
+        return state->c;
     }
 
     void run()
@@ -269,12 +362,16 @@ private:
     };
     static constexpr size_t kKept = 256;
     static constexpr int kIds = 64; // graphics contexts: a few per depth
+    static constexpr int kNetworkBuffer = 64 * 1024;
+    static constexpr int kMomentMs = 2; // a fast link frees the buffer well within it
 
     xcb_connection_t* c_;
     int fd_;
     size_t maxRequestBytes_ = 0;
     std::vector<uint32_t> ids_;
     Requests out_;
+    size_t written_ = 0; // of out_, by earlier writes
+    bool overNetwork_ = false; // TCP: the link may be slower than the figures come
     uint64_t reported_ = 0;
     bool broken_ = false;
     std::set<xcb_window_t> watched_;
@@ -291,14 +388,14 @@ private:
 // where there is none, on Qt's.
 class X11Link {
 public:
-    explicit X11Link(xcb_connection_t* c) : c_(c), wire_(Wire::open(c))
+    X11Link(xcb_connection_t* c, const std::string& display) : c_(c), wire_(Wire::open(c, display))
     {
         const xcb_setup_t* setup = xcb_get_setup(c_);
         sameByteOrder_ = setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST
                          && QSysInfo::ByteOrder == QSysInfo::LittleEndian;
         for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-            if (f.data->bits_per_pixel == 32 && f.data->scanline_pad == 32)
-                depths32_.push_back(f.data->depth);
+            if ((f.data->bits_per_pixel == 32 || f.data->bits_per_pixel == 16) && f.data->scanline_pad == 32)
+                bitsPerPixel_[f.data->depth] = f.data->bits_per_pixel;
         maxRequestBytes_ = wire_ ? wire_->maxRequestBytes() : size_t(xcb_get_maximum_request_length(c_)) * 4;
     }
 
@@ -312,18 +409,47 @@ public:
             app = qGuiApp;
             link.reset();
             if (auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-                if (xcb_connection_t* c = x11->connection())
-                    link = std::make_unique<X11Link>(c);
+                if (xcb_connection_t* c = x11->connection()) {
+                    // The display Qt opened, -display or $DISPLAY.
+                    const char* name = x11->display() ? XDisplayString(x11->display()) : nullptr;
+                    link = std::make_unique<X11Link>(c, name ? name : "");
+                }
         }
         return link.get();
     }
 
+    // Where a channel of the image's colours lies in the window's pixels.
+    struct Channel {
+        uint8_t shift = 0, bits = 8;
+
+        // The image's 8-bit value v at this channel's precision and place:
+        // fewer bits keep the top ones, more repeat the top ones below.
+        uint32_t of(uint32_t v) const
+        {
+            const uint32_t wide = bits <= 8 ? v >> (8 - bits) : (v << (bits - 8)) | (v >> (16 - bits));
+            return wide << shift;
+        }
+    };
+
     struct Target {
         uint8_t depth = 0; // 0: the window does not take our pixels
+        uint8_t bitsPerPixel = 32;
+        bool asImage = true; // its pixels are the image's: 8-8-8 in 32 bits
+        Channel red{16}, green{8}, blue{0};
+
+        // The window's pixel for the image's 0xAARRGGBB.
+        uint32_t pixel(uint32_t colour) const
+        {
+            if (asImage)
+                return colour & (depth >= 32 ? 0xFFFFFFFFu : (1u << depth) - 1);
+            return red.of(colour >> 16 & 0xFF) | green.of(colour >> 8 & 0xFF) | blue.of(colour & 0xFF);
+        }
+        // The bytes of a row of width pixels in a request.
+        size_t rowBytes(int width) const { return (size_t(width) * bitsPerPixel / 8 + 3) & ~size_t(3); }
     };
 
     // Asks the server once per window (a round trip) whether its visual is
-    // 8-bit-per-channel true colour in 32-bit pixels, as in the image.
+    // true colour in pixels of 16 or 32 bits, and how its channels lie.
     Target target(xcb_window_t w)
     {
         if (w == lastWindow_)
@@ -342,9 +468,12 @@ public:
         xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, w), nullptr);
         xcb_get_window_attributes_reply_t* attributes =
             xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, w), nullptr);
-        if (geometry && attributes && sameByteOrder_
-            && std::count(depths32_.begin(), depths32_.end(), geometry->depth) && isRgb32(attributes->visual))
+        const auto format = geometry ? bitsPerPixel_.find(geometry->depth) : bitsPerPixel_.end();
+        if (attributes && sameByteOrder_ && format != bitsPerPixel_.end()
+            && describe(attributes->visual, format->second, t)) {
             t.depth = geometry->depth;
+            t.bitsPerPixel = format->second;
+        }
         std::free(geometry);
         std::free(attributes);
         targets_[w] = t;
@@ -444,25 +573,39 @@ public:
         }
     }
 
-    // The pixels of source as they are, in requests the server takes.
+    // The pixels of source as the window takes them, in requests the
+    // server takes: the image's rows themselves where the window's pixels
+    // are the image's, else rows converted to the window's.
     void putPixels(xcb_window_t w, const Target& t, const QImage& image, const QRect& source, QPoint at)
     {
-        const size_t rowBytes = size_t(source.width()) * 4;
+        const size_t rowBytes = t.rowBytes(source.width());
         const int rowsPerRequest = int(std::max<size_t>(1, (maxRequestBytes_ - 64) / rowBytes));
         const xcb_gcontext_t gc = contextFor(w, t.depth);
         for (int y = source.top(); y <= source.bottom(); y += rowsPerRequest) {
             const int rows = std::min(rowsPerRequest, source.bottom() + 1 - y);
             rows_.resize(size_t(rows));
-            for (int r = 0; r < rows; ++r)
-                rows_[size_t(r)] = image.constScanLine(y + r) + source.x() * 4;
+            if (t.asImage) {
+                for (int r = 0; r < rows; ++r)
+                    rows_[size_t(r)] = image.constScanLine(y + r) + source.x() * 4;
+            } else {
+                pixels_.assign(rowBytes * size_t(rows), 0);
+                for (int r = 0; r < rows; ++r) {
+                    uint8_t* row = pixels_.data() + size_t(r) * rowBytes;
+                    convert(t, reinterpret_cast<const uint32_t*>(image.constScanLine(y + r)) + source.x(),
+                            source.width(), row);
+                    rows_[size_t(r)] = row;
+                }
+            }
             if (wire_) {
                 wire_->out().putImage(w, gc, uint16_t(source.width()), uint16_t(rows), int16_t(at.x()),
-                                      int16_t(at.y() + (y - source.top())), t.depth, rows_.data());
+                                      int16_t(at.y() + (y - source.top())), t.depth, rowBytes, rows_.data());
                 continue;
             }
-            pixels_.resize(rowBytes * size_t(rows));
-            for (int r = 0; r < rows; ++r)
-                std::memcpy(pixels_.data() + size_t(r) * rowBytes, rows_[size_t(r)], rowBytes);
+            if (t.asImage) {
+                pixels_.resize(rowBytes * size_t(rows));
+                for (int r = 0; r < rows; ++r)
+                    std::memcpy(pixels_.data() + size_t(r) * rowBytes, rows_[size_t(r)], rowBytes);
+            }
             // xcb has copied or written the data when this returns.
             xcb_put_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, w, gc, uint16_t(source.width()), uint16_t(rows),
                           int16_t(at.x()), int16_t(at.y() + (y - source.top())), 0, t.depth,
@@ -470,16 +613,41 @@ public:
         }
     }
 
+    // A row of the image's pixels as the window's, in the client's byte
+    // order (the server's: the target asks for that).
+    static void convert(const Target& t, const uint32_t* from, int width, uint8_t* to)
+    {
+        uint32_t last = ~from[0], pixel = 0;
+        for (int x = 0; x < width; ++x) {
+            if (from[x] != last) {
+                last = from[x];
+                pixel = t.pixel(last);
+            }
+            if (t.bitsPerPixel == 16) {
+                const uint16_t p = uint16_t(pixel);
+                std::memcpy(to + 2 * x, &p, 2);
+            } else {
+                std::memcpy(to + 4 * x, &pixel, 4);
+            }
+        }
+    }
+
     // Sends what the push made, at once, in one write on our own
-    // connection; false when it is broken.
-    bool flush()
+    // connection; false when it is broken. With WhenFull::Merge what the
+    // socket does not take now stays for the pushes that follow.
+    bool flush(WhenFull whenFull)
     {
         if (!wire_) {
             xcb_flush(c_);
             return true;
         }
-        return wire_->out().empty() || wire_->send();
+        if (wire_->out().empty())
+            return true;
+        return whenFull == WhenFull::Merge ? wire_->sendWhatFits() : wire_->send();
     }
+
+    // Whether what earlier pushes sent still waits for room in the socket.
+    bool backlogged() { return wire_ && wire_->backlogged(); }
 
 private:
     // The rectangles of one colour in one push.
@@ -546,7 +714,7 @@ private:
     // changes none.
     void fill(xcb_window_t w, const Target& t, uint32_t colour, const xcb_rectangle_t* rects, size_t n)
     {
-        const uint32_t pixel = colour & (t.depth >= 32 ? 0xFFFFFFFFu : (1u << t.depth) - 1);
+        const uint32_t pixel = t.pixel(colour);
         const xcb_gcontext_t gc = contextFor(w, t.depth, pixel);
         const size_t perRequest = (maxRequestBytes_ - 64) / sizeof(xcb_rectangle_t);
         for (size_t i = 0; i < n; i += perRequest) {
@@ -558,16 +726,32 @@ private:
         }
     }
 
-    bool isRgb32(xcb_visualid_t visual) const
+    // Whether visual is true colour (or direct colour, as X servers set
+    // it up), each channel one run of 1 to 16 bits within bitsPerPixel;
+    // its channels go to t.
+    bool describe(xcb_visualid_t visual, uint8_t bitsPerPixel, Target& t) const
     {
+        auto channel = [bitsPerPixel](uint32_t mask, Channel& c) {
+            if (mask == 0)
+                return false;
+            c.shift = uint8_t(__builtin_ctz(mask));
+            c.bits = uint8_t(__builtin_popcount(mask));
+            return c.bits <= 16 && c.shift + c.bits <= bitsPerPixel && (mask >> c.shift) == (1u << c.bits) - 1;
+        };
         for (auto s = xcb_setup_roots_iterator(xcb_get_setup(c_)); s.rem; xcb_screen_next(&s))
             for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
                 for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-                    if (v.data->visual_id == visual)
-                        return (v.data->_class == XCB_VISUAL_CLASS_TRUE_COLOR
-                                || v.data->_class == XCB_VISUAL_CLASS_DIRECT_COLOR)
-                               && v.data->red_mask == 0xFF0000 && v.data->green_mask == 0xFF00
-                               && v.data->blue_mask == 0xFF;
+                    if (v.data->visual_id == visual) {
+                        if (v.data->_class != XCB_VISUAL_CLASS_TRUE_COLOR
+                            && v.data->_class != XCB_VISUAL_CLASS_DIRECT_COLOR)
+                            return false;
+                        if (!channel(v.data->red_mask, t.red) || !channel(v.data->green_mask, t.green)
+                            || !channel(v.data->blue_mask, t.blue))
+                            return false;
+                        t.asImage = bitsPerPixel == 32 && v.data->red_mask == 0xFF0000
+                                    && v.data->green_mask == 0xFF00 && v.data->blue_mask == 0xFF;
+                        return true;
+                    }
         return false;
     }
 
@@ -653,7 +837,7 @@ private:
     xcb_connection_t* c_;       // Qt's
     std::unique_ptr<Wire> wire_; // ours, where it could be had
     bool sameByteOrder_ = false;
-    std::vector<uint8_t> depths32_;
+    std::map<uint8_t, uint8_t> bitsPerPixel_; // of the depths whose pixels are 16 or 32 bits
     size_t maxRequestBytes_ = 0;
     std::map<xcb_window_t, Target> targets_;
     xcb_window_t lastWindow_ = 0;
@@ -680,13 +864,14 @@ QRegion takeX11Losses(X11Target& target)
     const xcb_window_t window = xcb_window_t(target.window);
     if (!link->target(window).depth)
         return {};
-    QRegion lost;
+    QRegion lost = target.unsent.take();
     if (link->lostSince(window, target.lossesSeen, lost))
         lost = target.visible;
     return lost & target.visible;
 }
 
-bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans)
+bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans,
+               WhenFull whenFull)
 {
     X11Link* link = X11Link::current();
     if (!link || link->broken())
@@ -695,6 +880,10 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
     const X11Link::Target t = link->target(window);
     if (!t.depth)
         return false;
+    if (whenFull == WhenFull::Merge && link->backlogged()) {
+        target.unsent.add((changed & image.rect()).translated(target.origin));
+        return true; // sent by a push to come
+    }
     if (target.afterQt) {
         link->afterQt();
         target.afterQt = false;
@@ -707,6 +896,16 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
     if (!lost.isEmpty())
         for (const QRect& r : (lost & target.visible) & picture)
             link->putPixels(window, t, image, r.translated(-target.origin), r.topLeft());
+    // What figures changed while the link was full, as it is now.
+    if (!target.unsent.empty()) {
+        static std::vector<PixelSpan> stretches; // kept: no allocation once warm
+        for (const QRect& r : (target.unsent.take() & target.visible) & picture) {
+            const QRect inImage = r.translated(-target.origin);
+            stretches.clear();
+            appendStretches(image, inImage, stretches);
+            link->put(window, t, image, stretches, inImage, r, target.origin);
+        }
+    }
     const QRect rect = changed & image.rect();
     if (!rect.isEmpty())
         for (const QRect& visible : target.visible) {
@@ -714,7 +913,7 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
             if (!part.isEmpty())
                 link->put(window, t, image, spans, rect, part, target.origin);
         }
-    return link->flush();
+    return link->flush(whenFull);
 }
 
 } // namespace rt

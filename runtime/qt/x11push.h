@@ -8,7 +8,8 @@
 // what lies inside the visible region is sent. A push is one write to the
 // X server, made before it returns, with no round trip, no widget repaint
 // and no event processing, so an animation shows every figure when its
-// drawing call returns. The requests go on a connection of the run time's
+// drawing call returns (over a network link slower than the figures come,
+// the canvas lets those queued behind a full socket merge: WhenFull). The requests go on a connection of the run time's
 // own, straight to its socket; what Qt sent to the window on its own
 // connection before is made to arrive first, by one round trip there when
 // the event loop ran since the last push (afterQt).
@@ -20,11 +21,13 @@
 // sends those parts as the image holds them, before the figure. The first
 // push to a window sends its whole visible part so. On a composited
 // desktop the server keeps covered windows whole and reports nothing.
-// Where no connection of our own can be had (or the one had reaches
-// another X server than Qt was told to use), the requests go on Qt's
-// connection and the whole visible part goes again at most ten times a
-// second. Internal to the run time; the canvas chooses it.
+// Our connection goes to the display Qt opened; where none can be had
+// within a short wait (the server takes no more clients, or never
+// answers), or the one had reaches another X server than Qt's, the
+// requests go on Qt's connection and the whole visible part goes again at
+// most ten times a second. Internal to the run time; the canvas chooses it.
 #include "raster.h"
+#include "unsentpixels.h"
 
 #include <QImage>
 #include <QRect>
@@ -43,19 +46,40 @@ struct X11Target {
     // Qt may have drawn on the window since the last push (the event loop
     // ran): what it sent reaches the server before this push.
     bool afterQt = true;
+    // Changed while the link was full (WhenFull::Merge), not yet sent.
+    UnsentPixels unsent;
+};
+
+// What a push does when the link to the X server takes no more for now.
+enum class WhenFull {
+    Wait,  // waits until all of it is written, as ever
+    Merge, // leaves the rest to be written by the pushes that follow; while
+           // some is left, their changes go into the target's unsent pixels
 };
 
 // Sends what changed in image since the last push (changed: the pixels
 // whose value changed; spans: those pixels as the rasteriser noted them)
 // and what the window lost since, to the target, and flushes. False, with
 // nothing sent, where this cannot be done exactly: the application is not
-// on X11, or the window's pixels are not 32-bit RGB as the image's are.
-bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans);
+// on X11, or the window's visual is not true colour in pixels of 16 or 32
+// bits. Where its channels are not the image's 8-8-8, the colours are
+// converted to them (fewer bits keep the top ones).
+//
+// With WhenFull::Merge, on a link that is slower than the figures come (X
+// over a network), a push that finds the socket still full of what came
+// before sends nothing: what it changed joins the target's unsent pixels,
+// and the first push that finds the socket free sends them before its own
+// figure, as the image holds them then. The caller sees to it that a push
+// with WhenFull::Wait follows once no more figures come, while the target
+// has unsent pixels. On a link that keeps up, the socket is never full and
+// nothing changes.
+bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans,
+               WhenFull whenFull = WhenFull::Wait);
 
 // What the window lost since the target's last push (at the first push, all
-// of its visible part), in window coordinates, taken from the pushes: for a
-// caller that repairs it with other pixels than the image's. Empty where
-// pushToX11 would send nothing.
+// of its visible part) and its unsent pixels, in window coordinates, taken
+// from the pushes: for a caller that repairs it with other pixels than the
+// image's. Empty where pushToX11 would send nothing.
 QRegion takeX11Losses(X11Target& target);
 
 } // namespace rt

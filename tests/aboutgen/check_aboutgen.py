@@ -1,6 +1,7 @@
 """aboutgen, the build's maker of --help, manual pages and metainfo, run on
 about files written here: text that roff and XML would read as their own
-comes out escaped, and an about file with a key missing, misspelt or in a
+comes out escaped, the picture commands get a section of their own from the
+run time's table, and an about file with a key missing, misspelt or in a
 language it does not know is refused with the file and the key named.
 
 Arguments: the aboutgen executable, then the run time's common.about."""
@@ -82,7 +83,10 @@ def main():
                              (r"\-\-flag and \-x", "options' dashes are minus signs"),
                              (r"Draws \-1 to 1", "a negative number's sign is a minus"),
                              (".B Кнопка", "a term is bold"),
-                             (".BR other (1)", "the other programs are seen also")):
+                             (".BR other (1)", "the other programs are seen also"),
+                             ('.SH "PICTURE COMMANDS"', "the picture commands have a section"),
+                             (".TP\n.B Ctrl+S\nСохранить рисунок… (save", "each command's key, menu text and use"),
+                             (".TP\n.B F3\nКоординаты под указателем (", "to the last command")):
             if escaped not in man:
                 faults.append("man: %s: no %r" % (why, escaped))
         for line in man.splitlines():

@@ -13,11 +13,21 @@ import sys
 
 SKIP = 77
 CYRILLIC = re.compile("[\u0400-\u04FF]")
-ENGLISH = ("Usage: {exe} [--help | --version]", "How to use it:", "Keyboard:", "Environment:", "Options:")
-RUSSIAN = ("Запуск: {exe} [--help | --version]", "Как пользоваться:", "Клавиатура:", "Переменные окружения:",
-           "Параметры:")
-# In both languages: the variables and the options the help explains.
-EVERYWHERE = ("QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "LC_NUMERIC", "--help", "--version", "Tab", "Enter", "Escape")
+ENGLISH = ("Usage: {exe} [--help | --version]", "How to use it:", "Picture commands:", "Keyboard:", "Environment:",
+           "Options:")
+RUSSIAN = ("Запуск: {exe} [--help | --version]", "Как пользоваться:", "Команды рисунка:", "Клавиатура:",
+           "Переменные окружения:", "Параметры:")
+# In both languages: the variables, the options and the keys the help
+# explains.
+EVERYWHERE = ("QT_SCALE_FACTOR", "QT_QPA_PLATFORM", "LC_NUMERIC", "--help", "--version", "Tab", "Enter", "Escape",
+              "Shift+F10")
+# The picture commands, as the menu shows them: each has a line of the help
+# of its own, its key first.
+PICTURE_COMMANDS = (("Ctrl+S", "Сохранить рисунок…"), ("Ctrl+C", "Копировать рисунок"), ("Ctrl+P", "Печать…"),
+                    ("F2", "Сетка координат"), ("F3", "Координаты под указателем"))
+# What the help once said and no longer holds: a window over a form takes
+# nothing of its drawing away.
+UNTRUE = ("covered or hidden", "закрыли другим окном")
 
 # The environments --help is asked in: the variables set, and the language
 # it must speak there.
@@ -98,6 +108,12 @@ def main():
                 for word in EVERYWHERE:
                     if word not in out:
                         fault(exe, what, "does not mention %s" % word)
+                for key, text in PICTURE_COMMANDS:
+                    if not re.search(r"^  %s +«?%s" % (re.escape(key), re.escape(text)), out, re.M):
+                        fault(exe, what, "no line for the picture command %s, %s" % (key, text))
+                for claim in UNTRUE:
+                    if claim in out:
+                        fault(exe, what, "says %r" % claim)
                 wide = [line for line in out.splitlines() if len(line) > 79]  # a column a character
                 if wide:
                     fault(exe, what, "lines wider than 79 columns: %r" % wide[:2])

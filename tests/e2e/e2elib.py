@@ -126,7 +126,9 @@ def parse_ppm(raw):
 class Session:
     """An X display of its own with the programs started on it."""
 
-    def __init__(self, width=1280, height=1024, env=None):
+    def __init__(self, width=1280, height=1024, env=None, depth=24, server_args=(), tcp=False):
+        """tcp: the clients reach the server over TCP on this machine, as
+        over a network (DISPLAY=127.0.0.1:N)."""
         for tool in ("Xvfb", "xdotool", "import"):
             if not shutil.which(tool):
                 skip(tool + " is not installed")
@@ -137,8 +139,8 @@ class Session:
         # then turned away ("could not connect to display") while the server
         # is alive and takes the next connection.
         self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx24" % (width, height), "-nolisten", "tcp",
-             "-noreset"],
+            ["Xvfb", "-displayfd", str(w), "-screen", "0", "%dx%dx%d" % (width, height, depth),
+             "-listen" if tcp else "-nolisten", "tcp", "-noreset"] + list(server_args),
             pass_fds=(w,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(w)
         number = b""
@@ -148,7 +150,7 @@ class Session:
                 raise RuntimeError("Xvfb did not start")
             number += chunk
         os.close(r)
-        self.display = ":" + number.decode().strip()
+        self.display = ("127.0.0.1:" if tcp else ":") + number.decode().strip()
         self.env = dict(os.environ)
         self.env.update({"DISPLAY": self.display, "QT_QPA_PLATFORM": "xcb", "XDG_RUNTIME_DIR": self.tmp,
                          "LANG": "ru_RU.UTF-8", "LC_ALL": "ru_RU.UTF-8"})

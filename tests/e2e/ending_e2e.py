@@ -1,11 +1,13 @@
 """How the real programs end when the world ends them: the X server killed
-while an input box is open, while the program idles, and in the middle of an
-orrery run; the Wayland compositor killed; SIGTERM and SIGINT at those
-moments. Each time the process is
+while an input box is open, while the save dialog, the print dialog or the
+picture menu is open, while the program idles, and in the middle of an
+orrery run; the Wayland compositor killed, idle and with the save or print
+dialog open; SIGTERM and SIGINT at some of those moments. Each time the process is
 gone within a second, with a status of its own (no signal, no crash), says
 at most its one line on stderr, and under the sanitizer build no sanitizer
 has anything to report."""
 import os
+import re
 import signal
 import subprocess
 import sys
@@ -13,6 +15,7 @@ import time
 
 import e2elib
 from e2elib import Session, check, output, wait_exit
+from easel_e2e import Picture as EaselPicture
 from orrery_e2e import SLIDER, SPEED, START, Picture
 
 EDITOR = "Графический редактор"
@@ -28,6 +31,43 @@ def at_input_box(s):
     s.window("Координата X")
     s.idle(proc)
     return proc
+
+
+def at_picture_dialog(key, title):
+    """easel with a picture command's dialog open over it."""
+    def start(s):
+        proc = s.start("easel")
+        wid = s.window(EDITOR)
+        s.idle(proc)
+        s.xdotool("mousemove", "--window", wid, *EaselPicture().at(50, 50))
+        s.key(key)
+        s.window(title)
+        s.idle(proc)
+        return proc
+    return start
+
+
+def at_picture_menu(s):
+    """easel with the picture's menu open (a popup: a new mapped window)."""
+    proc = s.start("easel")
+    wid = s.window(EDITOR)
+    s.idle(proc)
+    s.xdotool("mousemove", "--window", wid, *EaselPicture().at(50, 50))
+    before = viewable(s)
+    s.xdotool("click", "3")
+    deadline = time.time() + 10
+    while not viewable(s) - before:
+        check(time.time() < deadline, "no menu opened on the right click")
+        time.sleep(0.1)
+    s.idle(proc)
+    return proc
+
+
+def viewable(s):
+    """The mapped top-level windows of the display."""
+    out = s.run("xwininfo", "-root", "-children")
+    ids = re.findall(r"^\s+(0x[0-9a-f]+) ", out, re.M)
+    return {w for w in ids if "IsViewable" in s.run("xwininfo", "-id", w, check=False)}
 
 
 def idle(s):
@@ -70,9 +110,49 @@ def ends(proc, what, status, line=None):
         check(lines == [line], "%s: the output is not the one line %r:\n%s" % (what, line, out))
 
 
+def on_wayland(name, command, title, line):
+    """easel on a weston of its own, the picture command's dialog opened
+    (none for None), then weston killed."""
+    try:
+        from waylandlib import Accessibility, Weston, start
+        weston = Weston()
+    except SystemExit:
+        print("the Wayland compositor killed with %s: skipped, no headless weston here" % name)
+        return
+    a11y = proc = None
+    try:
+        try:
+            a11y = Accessibility(weston.env, weston.dir)
+        except SystemExit:
+            print("the Wayland compositor killed with %s: skipped, no accessibility bus here" % name)
+            return
+        proc, _ = start(weston, a11y, "easel", "Точка")
+        proc.log = proc.output_path
+        alive = lambda: proc.poll() is None
+        if command:
+            a11y.act(a11y.find("Рисунок", "canvas", alive), command)
+            a11y.find(title, "dialog", alive, timeout=30)
+        else:
+            time.sleep(1)  # the form had time to settle
+        check(alive(), "easel ended on Wayland before weston did: %s" % e2elib.output(proc))
+        os.killpg(weston.proc.pid, signal.SIGKILL)
+        weston.proc.wait()
+        ends(proc, "the Wayland compositor killed with " + name, 1, line)
+    finally:
+        if proc and proc.poll() is None:
+            proc.kill()
+            proc.wait()
+        if a11y:
+            a11y.close()
+        weston.close()
+
+
 def main():
     lost = "%s: связь с дисплеем потеряна, программа завершена"
     for name, start, program in (("an input box open", at_input_box, "easel"), ("idle", idle, "easel"),
+                                 ("the save dialog open", at_picture_dialog("ctrl+s", "Сохранить рисунок"), "easel"),
+                                 ("the print dialog open", at_picture_dialog("ctrl+p", "Печать рисунка"), "easel"),
+                                 ("the picture menu open", at_picture_menu, "easel"),
                                  ("an orrery run", in_orrery_run, "orrery")):
         with Session() as s:
             proc = start(s)
@@ -80,29 +160,17 @@ def main():
             s.xvfb.wait()
             ends(proc, "the X server killed with " + name, 1, lost % program)
 
-    # Wayland, where weston's headless back end runs.
-    try:
-        from waylandlib import Weston
-        weston = Weston()
-    except SystemExit:
-        print("the Wayland compositor: skipped, no headless weston here")
-    else:
-        try:
-            env = dict(weston.env, QT_QPA_PLATFORM="wayland")
-            log = os.path.join(weston.dir, "easel.out")
-            with open(log, "wb") as out:
-                proc = subprocess.Popen([os.path.join(e2elib.BIN, "easel")], env=env, stdin=subprocess.DEVNULL,
-                                        stdout=out, stderr=subprocess.STDOUT)
-            proc.log = log
-            time.sleep(3)  # no window can be seen from here: it had time to come up and settle
-            check(proc.poll() is None, "easel did not start on Wayland")
-            os.killpg(weston.proc.pid, signal.SIGKILL)
-            weston.proc.wait()
-            ends(proc, "the Wayland compositor killed", 1, lost % "easel")
-        finally:
-            weston.close()
+    # Wayland, where weston's headless back end runs: idle, and with a
+    # picture dialog open (asked for through the accessibility bus, as there
+    # is no seat to press keys with). The picture menu cannot be opened
+    # there: with no seat, Qt makes no Wayland popup at all.
+    for name, command, title in (("idle", None, None), ("the save dialog open", "Сохранить рисунок…", "Сохранить рисунок"),
+                                 ("the print dialog open", "Печать…", "Печать рисунка")):
+        on_wayland(name, command, title, lost % "easel")
 
     for sig, name, start in ((signal.SIGTERM, "idle", idle), (signal.SIGINT, "an input box open", at_input_box),
+                             (signal.SIGTERM, "the save dialog open", at_picture_dialog("ctrl+s", "Сохранить рисунок")),
+                             (signal.SIGINT, "the picture menu open", at_picture_menu),
                              (signal.SIGTERM, "an orrery run", in_orrery_run)):
         with Session() as s:
             proc = start(s)

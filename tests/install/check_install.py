@@ -64,6 +64,9 @@ def check_desktop_entry(fail, path, exe, icon_name, prefix, bindir, validator):
     fail.check(d.get("Type") == "Application", "%s: Type is %r" % (name, d.get("Type")))
     exec_line = d.get("Exec", "").split()
     fail.check(exec_line[:1] == [exe], "%s: Exec=%r does not start the installed %r" % (name, d.get("Exec"), exe))
+    fail.check(d.get("StartupWMClass") == os.path.basename(exe),
+               "%s: StartupWMClass=%r, not the window class %r the program gives its windows"
+               % (name, d.get("StartupWMClass"), os.path.basename(exe)))
     fail.check(os.access(os.path.join(prefix, bindir, exe), os.X_OK), "%s: %s/%s is not executable" % (name, bindir, exe))
     fail.check(d.get("Icon") == icon_name, "%s: Icon=%r, but the icon is installed as %r" % (name, d.get("Icon"), icon_name))
     fail.check(d.get("Terminal") == "false", "%s: Terminal=%r" % (name, d.get("Terminal")))

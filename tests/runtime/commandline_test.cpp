@@ -195,7 +195,7 @@ TEST(Identity, DesktopEntryAndIcon)
     const QIcon iconBefore = QApplication::windowIcon();
     presentProgram(info);
     EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), info.id);
-    // A test binary has no icon compiled in, and no theme has this one.
+    // A test binary has no icon compiled in.
     EXPECT_TRUE(programIcon(info.id).isNull());
     QGuiApplication::setDesktopFileName(desktopBefore);
     QApplication::setWindowIcon(iconBefore);

@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -486,6 +487,44 @@ TEST_F(PictureTest, ReadoutLabelFollowsThePointerOverTheSurfaceAndGoesWhenItLeav
     EXPECT_FALSE(readout.label().isVisible());
 }
 
+TEST_F(PictureTest, ReadoutReadsANewScaleInWhenTheRunThatSetItEnds)
+{
+    Canvas& canvas = big().canvas();
+    Readout& readout = tools(big()).readout();
+    const QPoint at(131, 40);
+    QCursor::setPos(canvas.mapToGlobal(at));
+    rt::testing::settle();
+    readout.show(Shown::On);
+    ASSERT_TRUE(readout.label().isVisible()) << "the pointer rests over the picture";
+    const std::string before = readoutAt(canvas, at);
+    EXPECT_EQ(readout.label().text().toStdString(), before);
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+    };
+    const Step steps[] = {
+        {"a run that sets a new Scale and draws", [&] {
+             big().Scale({-10, 10}, {10, -10});
+             big().Circle({0, 0}, 5, Red);
+         }},
+        {"a click that only sets a Scale", [&] { big().Scale({0, 0}, {1000, 1000}); }},
+        {"a run that sets two in turn", [&] {
+             big().Scale({0, 0}, {1, 1});
+             big().Scale({500, 500}, {-500, -500});
+         }},
+    };
+    std::string shown = before;
+    for (const Step& s : steps) {
+        const std::string last = shown;
+        s.run();
+        rt::testing::settle(); // the run is over: events run again
+        shown = readout.label().text().toStdString();
+        EXPECT_EQ(shown, readoutAt(canvas, at)) << s.what << ": the pointer has not moved";
+        EXPECT_NE(shown, last) << s.what;
+        EXPECT_TRUE(readout.label().isVisible()) << s.what;
+    }
+}
+
 // ---- The menu and its keys -----------------------------------------------
 
 TEST_F(PictureTest, KeysAreTheFiveShortcutsAndNoneAProgramUses)
@@ -555,21 +594,21 @@ TEST_F(PictureTest, RightClickOpensTheRussianMenuShowingTheSurfacesSettings)
                 items.push_back({a->text().toStdString(), a->shortcut().toString().toStdString(), a->isCheckable(),
                                  a->isChecked()});
         // "Координаты под указателем", as a click on it would.
-        for (QAction* a : menu->actions())
-            if (a->text() == QString::fromUtf8("Координаты под указателем"))
-                a->trigger();
+        menu->actions().back()->trigger();
         menu->close();
     });
     QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(30, 30), big().canvas().mapToGlobal(QPoint(30, 30)));
     QApplication::sendEvent(&big().canvas(), &right);
     ASSERT_EQ(items.size(), 6u);
-    const std::vector<std::string> texts = {"Сохранить рисунок…", "Копировать рисунок", "Печать…", "Сетка координат",
-                                            "Координаты под указателем", "Текст программы"};
+    const std::vector<std::string> texts = {"Сохранить рисунок…", "Копировать рисунок", "Печать…", "Текст программы",
+                                            "Сетка координат", "Координаты под указателем"};
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i].text, texts[i]);
-    EXPECT_EQ(items[3].checkable && items[4].checkable, true);
-    EXPECT_TRUE(items[3].checked) << "the grid of this picture is on";
-    EXPECT_FALSE(items[4].checked);
+    EXPECT_EQ(items[3].shortcut, "F4");
+    EXPECT_FALSE(items[3].checkable);
+    EXPECT_EQ(items[4].checkable && items[5].checkable, true);
+    EXPECT_TRUE(items[4].checked) << "the grid of this picture is on";
+    EXPECT_FALSE(items[5].checked);
     EXPECT_TRUE(tools(big()).isOn(PictureCommand::Readout)) << "the menu's item acted on the picture clicked";
     EXPECT_FALSE(tools(sheet().small).isOn(PictureCommand::Readout));
 
@@ -586,6 +625,106 @@ TEST_F(PictureTest, RightClickOpensTheRussianMenuShowingTheSurfacesSettings)
     QContextMenuEvent onForm(QContextMenuEvent::Mouse, QPoint(600, 20), sheet().canvas().mapToGlobal(QPoint(600, 20)));
     QApplication::sendEvent(&sheet().canvas(), &onForm);
     EXPECT_EQ(checks, (std::vector<bool>{false, false}));
+}
+
+TEST_F(PictureTest, MenuKeyAndShiftF10OpenTheMenuOfTheFocusedPictureElseWhereKeysAct)
+{
+    QWidget* button = sheet().button("draw").widget();
+    struct Case {
+        const char* what;
+        QWidget* focus;
+        bool shiftF10; // else the Menu key, as Qt delivers it: a keyboard context menu request
+        Canvas* opensOn;
+    };
+    const Case cases[] = {
+        {"Shift+F10 on the small picture", sheet().small.widget(), true, &sheet().small.canvas()},
+        {"Shift+F10 on the large picture", big().widget(), true, &big().canvas()},
+        {"Shift+F10 on a button: the largest picture", button, true, &big().canvas()},
+        {"the Menu key on the small picture", sheet().small.widget(), false, &sheet().small.canvas()},
+        {"the Menu key on a button: the largest picture", button, false, &big().canvas()},
+    };
+    QCursor::setPos(-5000, -5000); // over no surface
+    for (const Case& c : cases) {
+        sheet().window().activateWindow(); // back from the last case's menu
+        c.focus->setFocus();
+        rt::testing::settle();
+        ASSERT_EQ(QApplication::focusWidget(), c.focus) << c.what;
+        bool opened = false;
+        QRect at;
+        QTimer::singleShot(0, [&] {
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            opened = true;
+            at = menu->geometry();
+            menu->actions().back()->trigger(); // «Координаты под указателем»
+            menu->close();
+        });
+        if (c.shiftF10) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_F10, Qt::ShiftModifier);
+            QApplication::sendEvent(c.focus, &press);
+        } else {
+            QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, QPoint(c.focus->width() / 2, c.focus->height() / 2),
+                                      c.focus->mapToGlobal(QPoint(c.focus->width() / 2, c.focus->height() / 2)));
+            QApplication::sendEvent(c.focus, &menuKey);
+        }
+        rt::testing::settle();
+        ASSERT_TRUE(opened) << c.what << ": no menu";
+        EXPECT_TRUE(SurfaceTools::of(*c.opensOn)->isOn(PictureCommand::Readout)) << c.what << ": acts elsewhere";
+        // Over the surface's middle, or as near as the screen lets it.
+        const QRect surface(c.opensOn->mapToGlobal(QPoint(0, 0)), c.opensOn->size());
+        EXPECT_TRUE(surface.intersects(at)) << c.what << ": the menu opens at (" << at.x() << ", " << at.y()
+                                            << "), off the surface it acts on";
+        SurfaceTools::of(*c.opensOn)->readout().show(Shown::Off);
+    }
+    // Other keys with F10 open nothing.
+    big().widget()->setFocus();
+    for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ControlModifier),
+                                    Qt::ShiftModifier | Qt::ControlModifier}) {
+        bool opened = false;
+        QTimer::singleShot(0, [&] {
+            if (auto* menu = QApplication::activePopupWidget()) {
+                opened = true;
+                menu->close();
+            }
+        });
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_F10, m);
+        QApplication::sendEvent(big().widget(), &press);
+        rt::testing::settle();
+        EXPECT_FALSE(opened) << "F10 with modifiers " << int(m);
+    }
+}
+
+TEST_F(PictureTest, AFocusedPictureBoxShowsAMarkOnTheScreenOnlyAndNeverInThePicture)
+{
+    QWidget* frame = big().widget();
+    const QColor mark = frame->palette().color(QPalette::Active, QPalette::Highlight);
+    auto marked = [&] {
+        // The frame as the screen shows it: its border, around the picture.
+        const QImage shown = frame->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int n = 0;
+        const int w = shown.width(), h = shown.height();
+        for (int x = 0; x < w; ++x)
+            n += (QColor(shown.pixel(x, 0)) == mark) + (QColor(shown.pixel(x, h - 1)) == mark);
+        for (int y = 0; y < h; ++y)
+            n += (QColor(shown.pixel(0, y)) == mark) + (QColor(shown.pixel(w - 1, y)) == mark);
+        return double(n) / (2 * (w + h));
+    };
+    const QImage before = rgb32(picture(big()));
+    sheet().button("draw").widget()->setFocus();
+    rt::testing::settle();
+    EXPECT_LT(marked(), 0.05) << "no mark while a button has the focus";
+    frame->setFocus();
+    rt::testing::settle();
+    EXPECT_GT(marked(), 0.95) << "the border all round in the highlight colour";
+    EXPECT_EQ(rgb32(picture(big())), before) << "the picture has no mark";
+    EXPECT_EQ(onScreen(big()), rgb32(picture(big()))) << "the picture on the screen has none either";
+    const std::string file = path("с-фокусом.png").toStdString();
+    savePicture(big().canvas(), file);
+    EXPECT_EQ(rgb32(QImage(QString::fromStdString(file), "PNG")), before) << "nor the saved one";
+    sheet().small.widget()->setFocus();
+    rt::testing::settle();
+    EXPECT_LT(marked(), 0.05) << "the mark goes with the focus";
 }
 
 TEST_F(PictureTest, SettingsLastForTheSurfacesLifeOnly)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using rt::scaleFactorProblem;
+using rt::screenScaleFactorsProblem;
 
 TEST(ScaleFactor, UsableFactorsAreTakenAndTheRestRefusedWithTheReason)
 {
@@ -23,4 +24,35 @@ TEST(ScaleFactor, UsableFactorsAreTakenAndTheRestRefusedWithTheReason)
     };
     for (const auto& c : cases)
         EXPECT_EQ(scaleFactorProblem(c.value), c.problem) << "«" << c.value << "»";
+}
+
+TEST(ScaleFactor, ScreenFactorsAreTakenEntryByEntryAndTheFirstBadOneNamed)
+{
+    const struct {
+        const char* value;
+        double overall;
+        std::optional<std::string> problem;
+    } cases[] = {
+        {"", 1, std::nullopt},
+        {"2", 1, std::nullopt},
+        {"2;1.5", 1, std::nullopt},
+        {"DP-1=2;HDMI-1=0.5;", 1, std::nullopt},
+        {" 1 ; 2 ", 1, std::nullopt},
+        {"a=b=3", 1, std::nullopt},
+        {"32", 2, std::nullopt},
+        {"1e9", 1, "«1e9»: масштаб вне 0,1..64"},
+        {"inf", 1, "«inf»: масштаб вне 0,1..64"},
+        {"0.001", 1, "«0.001»: масштаб вне 0,1..64"},
+        {"0", 1, "«0»: масштаб вне 0,1..64"},
+        {"-1", 1, "«-1»: масштаб вне 0,1..64"},
+        {"2;1e9", 1, "«1e9»: масштаб вне 0,1..64"},
+        {"DP-1=0.001", 1, "«0.001»: масштаб вне 0,1..64"},
+        {"nan", 1, "«nan» не число"},
+        {"DP-1=", 1, "«» не число"},
+        {"2,5", 1, "«2,5» не число"},
+        {"33", 2, "«33» вместе с QT_SCALE_FACTOR: масштаб вне 0,1..64"},
+        {"0.5", 0.1, "«0.5» вместе с QT_SCALE_FACTOR: масштаб вне 0,1..64"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(screenScaleFactorsProblem(c.value, c.overall), c.problem) << "«" << c.value << "» at " << c.overall;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The run time's rooms (a header and its source count as one) include each
-other one way only, and the pure core includes no Qt header."""
+other one way only, and the pure core includes no Qt or X header (the
+system's own POSIX headers, <sys/...>, it may)."""
 import os
 import re
 import sys
@@ -30,7 +31,7 @@ def main():
         for f in files:
             for inc in INCLUDE.findall(open(f, encoding="utf-8").read()):
                 stem = os.path.splitext(os.path.basename(inc))[0]
-                if folder == "core" and (inc.startswith("Q") or inc.startswith("xcb") or "/" in inc):
+                if folder == "core" and (inc.startswith("Q") or inc.startswith("xcb") or ("/" in inc and not inc.startswith("sys/"))):
                     faults.append("%s includes %s: the core stays free of Qt and X" % (os.path.relpath(f, ROOT), inc))
                 if stem in known and stem != room:
                     if folder == "core" and known[stem][0] != "core":

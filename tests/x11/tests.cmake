@@ -1,7 +1,8 @@
 # Pushing to a real X display, in process, under a private Xvfb: at device
-# pixel ratios 1 and 2, and with Qt told the display on its command line
-# while $DISPLAY names none, so that the run time gets no connection of its
-# own and pushes on Qt's.
+# pixel ratios 1 and 2 (depth 24), at depths 16 and 30, with a server that
+# takes only two more clients (Qt's connection and the test's own), so that
+# the run time gets no connection of its own and pushes on Qt's, and over
+# TCP, as over a network.
 find_package(X11 REQUIRED)
 add_executable(x11push_test ${CMAKE_CURRENT_LIST_DIR}/x11push_test.cpp)
 target_link_libraries(x11push_test PRIVATE qt_test_main X11::xcb X11::X11)
@@ -12,7 +13,19 @@ foreach(ratio 1 2)
             $<TARGET_FILE:x11push_test>)
   set_tests_properties(x11_push_ratio${ratio} PROPERTIES LABELS "x11" TIMEOUT 300 SKIP_RETURN_CODE 77)
 endforeach()
+# Windows of 16-bit pixels (5-6-5) and of 10 bits a channel: the pixels are
+# converted to the window's.
+foreach(depth 16 30)
+  add_test(NAME x11_push_depth${depth}
+    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/on_xvfb.py --depth=${depth} QT_QPA_PLATFORM=xcb
+            $<TARGET_FILE:x11push_test>)
+  set_tests_properties(x11_push_depth${depth} PROPERTIES LABELS "x11" TIMEOUT 300 SKIP_RETURN_CODE 77)
+endforeach()
 add_test(NAME x11_push_on_qts_connection
-  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/on_xvfb.py QT_QPA_PLATFORM=xcb DISPLAY=:65000
-          $<TARGET_FILE:x11push_test> -display @DISPLAY@)
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/on_xvfb.py --spare-clients=2 QT_QPA_PLATFORM=xcb
+          $<TARGET_FILE:x11push_test>)
 set_tests_properties(x11_push_on_qts_connection PROPERTIES LABELS "x11" TIMEOUT 300 SKIP_RETURN_CODE 77)
+add_test(NAME x11_push_over_tcp
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/on_xvfb.py --tcp QT_QPA_PLATFORM=xcb
+          $<TARGET_FILE:x11push_test>)
+set_tests_properties(x11_push_over_tcp PROPERTIES LABELS "x11" TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -1,10 +1,12 @@
 // On a real X display (run under Xvfb by on_xvfb.py, at device pixel ratios
-// 1 and 2, and on Qt's connection alone): after every figure, before any event is taken, the window shows
+// 1 and 2, at depths 16, 24 and 30, and on Qt's connection alone): after every figure, before any event is taken, the window shows
 // the picture exactly, although only the changed pixels are sent; also once
 // Qt has painted the window meanwhile; and a part of the picture that
 // another window covered while figures were drawn is repaired once it is
 // uncovered, by the figures that follow, without Qt's repaint, with the
-// coordinate grid over it while the grid is shown.
+// coordinate grid over it while the grid is shown. Over TCP (on_xvfb.py
+// --tcp), figures drawn while the server takes nothing return, merged, and
+// the figures that follow bring the picture as it is.
 #include "fixture.h"
 #include "formwindow.h"
 #include "gridoverlay.h"
@@ -13,10 +15,14 @@
 
 #include <QGuiApplication>
 #include <QWindow>
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <xcb/xcb.h>
 
 // Xlib's name of the display Qt opened; Xlib's header stays out, its
@@ -41,6 +47,33 @@ const Layout<Sheet> Sheet::layout = {
     {"pic", kind::pictureBox, "", 150, 150, 3060, 3060, {.backColor = Blue, .fillStyle = FillStyle::Solid}},
 };
 
+// How many bits each of red, green and blue has in a window's pixels, and
+// where they lie; what a colour of 8 bits a channel becomes there.
+struct Visual {
+    int bitsPerPixel = 32;
+    uint32_t masks[3] = {0xFF0000, 0xFF00, 0xFF};
+
+    static int bits(uint32_t mask) { return __builtin_popcount(mask); }
+    // A channel's value of the window's pixel p, brought to 8 bits by its
+    // top bits.
+    uint32_t channel(uint32_t p, int k) const
+    {
+        const uint32_t v = (p & masks[k]) >> __builtin_ctz(masks[k]);
+        const int b = bits(masks[k]);
+        return b <= 8 ? v << (8 - b) : v >> (b - 8);
+    }
+    // 0x00RRGGBB of the pixel, each channel so.
+    uint32_t rgb(uint32_t p) const { return channel(p, 0) << 16 | channel(p, 1) << 8 | channel(p, 2); }
+    // The 8-bit value v as the window can show it, so brought back.
+    uint32_t shown(uint32_t v, int k) const
+    {
+        const int b = bits(masks[k]);
+        return b < 8 ? v & (0xFFu << (8 - b)) & 0xFF : v;
+    }
+    // The smallest step of a channel, in 8-bit units.
+    int step(int k) const { return bits(masks[k]) < 8 ? 1 << (8 - bits(masks[k])) : 1; }
+};
+
 // The window's pixels, read on a connection of the test's own to the
 // display Qt opened.
 class Screen {
@@ -50,18 +83,50 @@ public:
     bool ok() const { return !xcb_connection_has_error(c_); }
     xcb_connection_t* connection() const { return c_; }
 
-    // 0x00RRGGBB pixels of w × h at (x, y) in the window, row by row.
+    // The window's visual, as the server describes it.
+    Visual visualOf(xcb_window_t window) const
+    {
+        Visual v;
+        xcb_get_window_attributes_reply_t* a =
+            xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr);
+        xcb_get_geometry_reply_t* g = xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr);
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        for (auto f = xcb_setup_pixmap_formats_iterator(setup); g && f.rem; xcb_format_next(&f))
+            if (f.data->depth == g->depth)
+                v.bitsPerPixel = f.data->bits_per_pixel;
+        for (auto s = xcb_setup_roots_iterator(setup); a && s.rem; xcb_screen_next(&s))
+            for (auto d = xcb_screen_allowed_depths_iterator(s.data); d.rem; xcb_depth_next(&d))
+                for (auto t = xcb_depth_visuals_iterator(d.data); t.rem; xcb_visualtype_next(&t))
+                    if (t.data->visual_id == a->visual) {
+                        v.masks[0] = t.data->red_mask;
+                        v.masks[1] = t.data->green_mask;
+                        v.masks[2] = t.data->blue_mask;
+                    }
+        std::free(a);
+        std::free(g);
+        return v;
+    }
+
+    // 0x00RRGGBB pixels of w × h at (x, y) in the window, row by row, each
+    // channel brought to 8 bits by its top bits.
     std::vector<uint32_t> read(xcb_window_t window, int x, int y, int w, int h) const
     {
+        const Visual v = visualOf(window);
+        const int bytes = v.bitsPerPixel / 8;
+        const int rowBytes = (w * bytes + 3) & ~3;
         std::vector<uint32_t> out;
         xcb_get_image_reply_t* r = xcb_get_image_reply(
             c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(x), int16_t(y), uint16_t(w),
                               uint16_t(h), ~0u),
             nullptr);
-        if (r && xcb_get_image_data_length(r) == w * h * 4) {
-            const auto* p = reinterpret_cast<const uint32_t*>(xcb_get_image_data(r));
-            for (int i = 0; i < w * h; ++i)
-                out.push_back(p[i] & 0xFFFFFF);
+        if (r && (bytes == 2 || bytes == 4) && xcb_get_image_data_length(r) == rowBytes * h) {
+            const uint8_t* data = xcb_get_image_data(r);
+            for (int row = 0; row < h; ++row)
+                for (int col = 0; col < w; ++col) {
+                    uint32_t p = 0;
+                    std::memcpy(&p, data + row * rowBytes + col * bytes, size_t(bytes));
+                    out.push_back(v.rgb(p));
+                }
         }
         std::free(r);
         return out;
@@ -108,9 +173,14 @@ protected:
         const QImage& img = rt::testing::picture(pic());
         return screen.read(window(), origin().x(), origin().y(), img.width(), img.height());
     }
-    // The picture, and over it the grid while it is shown.
+    // The picture, and over it the grid while it is shown, as the window's
+    // visual can show it.
     std::vector<uint32_t> expected()
     {
+        const Visual v = screen.visualOf(window());
+        auto shown = [&v](uint32_t rgb) {
+            return v.shown(rgb >> 16 & 0xFF, 0) << 16 | v.shown(rgb >> 8 & 0xFF, 1) << 8 | v.shown(rgb & 0xFF, 2);
+        };
         const QImage& img = rt::testing::picture(pic());
         const QImage* over = grid().picture();
         std::vector<uint32_t> out;
@@ -119,25 +189,28 @@ protected:
                 const QRgb u = img.pixel(x, y), o = over ? over->pixel(x, y) : 0;
                 const int keep = 255 - qAlpha(o); // premultiplied
                 auto channel = [keep](int grid, int picture) { return uint32_t(grid + picture * keep / 255); };
-                out.push_back(over ? channel(qRed(o), qRed(u)) << 16 | channel(qGreen(o), qGreen(u)) << 8
-                                         | channel(qBlue(o), qBlue(u))
-                                   : u & 0xFFFFFF);
+                out.push_back(shown(over ? channel(qRed(o), qRed(u)) << 16 | channel(qGreen(o), qGreen(u)) << 8
+                                               | channel(qBlue(o), qBlue(u))
+                                         : u & 0xFFFFFF));
             }
         return out;
     }
     // Whether the window shows the picture. Our requests and the test's
     // reading travel on two connections, which the server may take in
     // either order: a few reads are allowed for it to catch up, no more.
-    // Over the grid's edges a channel may be one off: Qt rounds its own
+    // Over the grid's edges a channel may be one step off: Qt rounds its own
     // painting of them otherwise.
     ::testing::AssertionResult showsThePicture()
     {
         const std::vector<uint32_t> want = expected();
-        const int slack = grid().shown() ? 1 : 0;
-        auto near = [slack](uint32_t a, uint32_t b) {
-            for (int shift : {0, 8, 16})
-                if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > slack)
+        const Visual v = screen.visualOf(window());
+        const bool slack = grid().shown();
+        auto near = [slack, &v](uint32_t a, uint32_t b) {
+            for (int k = 0; k < 3; ++k) {
+                const int shift = 16 - 8 * k;
+                if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > (slack ? v.step(k) : 0))
                     return false;
+            }
             return true;
         };
         size_t wrong = 0;
@@ -265,4 +338,46 @@ TEST_F(X11PushTest, WhatWasCoveredIsRepairedWithTheGridOverIt)
     ASSERT_NO_FATAL_FAILURE(drawWhileCovered());
     EXPECT_TRUE(repairedByTheFiguresThatFollow());
     grid().show(Shown::Off);
+}
+
+TEST_F(X11PushTest, OverANetworkFiguresDrawnWhileTheServerTakesNothingMergeAndArriveAsTheyAre)
+{
+    const char* display = std::getenv("DISPLAY");
+    const char* server = std::getenv("XVFB_PID");
+    if (!server || !display || std::string(display).rfind("127.0.0.1:", 0) != 0)
+        GTEST_SKIP() << "needs the display over TCP (on_xvfb.py --tcp)";
+    const pid_t xvfb = pid_t(std::atoi(server));
+    drawFigure(pic(), 0);
+    ASSERT_TRUE(showsThePicture());
+    // The server stops taking anything: what is sent fills the link's
+    // buffers, and then a push that waited would wait for ever. The watch
+    // lets the server go on after a while, so that such a push ends.
+    ASSERT_EQ(::kill(xvfb, SIGSTOP), 0);
+    std::atomic<bool> drawn{false}, waited{false};
+    std::thread watch([&] {
+        for (int i = 0; i < 300 && !drawn; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!drawn) {
+            waited = true;
+            ::kill(xvfb, SIGCONT);
+        }
+    });
+    // Far more than the buffers hold: the whole picture in turn in two
+    // colours, with figures over it.
+    for (int n = 0; n < 400; ++n) {
+        pic().setBackColor(n % 2 ? Green : Red);
+        pic().Cls();
+        drawFigure(pic(), n);
+    }
+    drawn = true;
+    ::kill(xvfb, SIGCONT);
+    watch.join();
+    EXPECT_FALSE(waited) << "a figure waited for the server that took nothing";
+    // The figures that follow bring what merged, as the picture is now.
+    bool shown = false;
+    for (int n = 0; n < 200 && !shown; ++n) {
+        pic().PSet({-9.5f, -9.5f}, n % 2 ? White : Yellow);
+        shown = showsThePicture();
+    }
+    EXPECT_TRUE(shown);
 }

@@ -8,7 +8,12 @@
 // the indented lines below it. Blank lines divide such a block into
 // paragraphs; a paragraph whose lines start with "- " is a list, and an item
 // "term :: text" gives a term and what it means. Lines starting with # are
-// comments.
+// comments. In the picture commands' block, a paragraph that is the word
+// @commands alone stands for the list of the commands, made from the run
+// time's table of them (runtime/core/picturecommands.h): each command's
+// key, its menu text and what it does.
+#include "picturecommands.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -140,10 +145,27 @@ Block parseBlock(const Entry& e)
     return block;
 }
 
+// The block with its @commands paragraph replaced by the picture commands,
+// in the entry's language.
+Block withPictureCommands(Block block, const Entry& e)
+{
+    const auto at = std::find_if(block.begin(), block.end(), [](const Paragraph& p) { return p.text == "@commands"; });
+    if (at == block.end())
+        fail(e.where + ": " + e.key + " has no @commands paragraph for the list of the picture commands");
+    Paragraph list;
+    for (const rt::PictureCommandInfo& c : rt::pictureCommands()) {
+        const std::string text = e.lang == "ru" ? std::string("«") + c.text + "» " + c.russian
+                                                : std::string(c.text) + " " + c.english;
+        list.items.push_back({c.shortcut, text});
+    }
+    *at = std::move(list);
+    return block;
+}
+
 // One language's worth of a program.
 struct Texts {
     std::string name, summary;
-    Block description, usage, keyboard, environment, options;
+    Block description, usage, picture, keyboard, environment, options;
 };
 
 struct Screenshot {
@@ -201,6 +223,8 @@ About readAll(const std::string& programPath, const std::string& commonPath)
             }
             else if (e.key == "usage")
                 t.usage = parseBlock(e);
+            else if (e.key == "picture")
+                t.picture = withPictureCommands(parseBlock(e), e);
             else if (e.key == "keyboard")
                 t.keyboard = parseBlock(e);
             else if (e.key == "environment")
@@ -210,8 +234,8 @@ About readAll(const std::string& programPath, const std::string& commonPath)
         }
     };
     take(readAbout(programPath), {"name", "summary", "description", "usage", "screenshot", "caption"});
-    take(readAbout(commonPath), {"keyboard", "environment", "options"});
-    for (const char* key : {"name", "summary", "description", "usage", "keyboard", "environment", "options"})
+    take(readAbout(commonPath), {"picture", "keyboard", "environment", "options"});
+    for (const char* key : {"name", "summary", "description", "usage", "picture", "keyboard", "environment", "options"})
         for (const char* lang : {"en", "ru"})
             if (!seen[key][lang])
                 fail(std::string("no ") + key + (std::string(lang) == "en" ? "" : std::string(".") + lang) +
@@ -255,19 +279,19 @@ std::vector<std::string> desktopCategories(const std::string& path)
 // ---- words of our own in both languages ------------------------------------
 
 struct Words {
-    const char *usageLine, *howTo, *keyboard, *environment, *options, *more;
+    const char *usageLine, *howTo, *picture, *keyboard, *environment, *options, *more;
     // The manual's section headings.
-    const char *manName, *manSynopsis, *manDescription, *manUsage, *manKeyboard, *manOptions,
+    const char *manName, *manSynopsis, *manDescription, *manUsage, *manPicture, *manKeyboard, *manOptions,
         *manEnvironment, *manSeeAlso, *manTitle, *manHomepage;
 };
 
-const Words english = {"Usage", "How to use it", "Keyboard", "Environment", "Options",
+const Words english = {"Usage", "How to use it", "Picture commands", "Keyboard", "Environment", "Options",
                        "The manual: man %s. Homepage: %s",
-                       "NAME", "SYNOPSIS", "DESCRIPTION", "USAGE", "KEYBOARD", "OPTIONS",
+                       "NAME", "SYNOPSIS", "DESCRIPTION", "USAGE", "PICTURE COMMANDS", "KEYBOARD", "OPTIONS",
                        "ENVIRONMENT", "SEE ALSO", "User Commands", "The project's homepage:"};
-const Words russian = {"Запуск", "Как пользоваться", "Клавиатура", "Переменные окружения", "Параметры",
-                       "Руководство: man %s. Сайт: %s",
-                       "ИМЯ", "ОБЗОР", "ОПИСАНИЕ", "КАК ПОЛЬЗОВАТЬСЯ", "КЛАВИАТУРА", "ПАРАМЕТРЫ",
+const Words russian = {"Запуск", "Как пользоваться", "Команды рисунка", "Клавиатура", "Переменные окружения",
+                       "Параметры", "Руководство: man %s. Сайт: %s",
+                       "ИМЯ", "ОБЗОР", "ОПИСАНИЕ", "КАК ПОЛЬЗОВАТЬСЯ", "КОМАНДЫ РИСУНКА", "КЛАВИАТУРА", "ПАРАМЕТРЫ",
                        "ОКРУЖЕНИЕ", "СМОТРИТЕ ТАКЖЕ", "Пользовательские команды", "Сайт проекта:"};
 
 std::string format(const char* pattern, const std::string& a, const std::string& b)
@@ -360,6 +384,7 @@ std::string helpText(const Facts& f, const Texts& t, const Words& w)
     out += std::string(w.usageLine) + ": " + f.executable + " [--help | --version]\n\n";
     out += helpBlock(t.description, 0) + "\n";
     out += std::string(w.howTo) + ":\n" + helpBlock(t.usage, 2) + "\n";
+    out += std::string(w.picture) + ":\n" + helpBlock(t.picture, 2) + "\n";
     out += std::string(w.keyboard) + ":\n" + helpBlock(t.keyboard, 2) + "\n";
     out += std::string(w.environment) + ":\n" + helpBlock(t.environment, 2) + "\n";
     out += std::string(w.options) + ":\n" + helpBlock(t.options, 2) + "\n";
@@ -462,6 +487,7 @@ std::string manPage(const Facts& f, const Texts& t, const Words& w, const std::s
         out += ".B " + roff(f.executable) + "\n(" + roff(t.name) + ") \\(em " + roff(t.summary) + "\n";
     out += manBlock(t.description);
     out += ".SH " + quoted(w.manUsage) + "\n" + manBlock(t.usage);
+    out += ".SH " + quoted(w.manPicture) + "\n" + manBlock(t.picture);
     out += ".SH " + quoted(w.manKeyboard) + "\n" + manBlock(t.keyboard);
     out += ".SH " + quoted(w.manOptions) + "\n" + manBlock(t.options);
     out += ".SH " + quoted(w.manEnvironment) + "\n" + manBlock(t.environment);
