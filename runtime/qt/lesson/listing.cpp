@@ -250,7 +250,12 @@ Listing::Listing(QWidget* beside) : QWidget(nullptr, Qt::Window)
     pause_ = bar->addAction(QStringLiteral("Пауза"));
     pause_->setCheckable(true);
     pause_->setToolTip(QStringLiteral("Пауза перед следующей фигурой (F5)"));
-    connect(pause_, &QAction::triggered, this, [] { detail::Stepping::the().togglePause(); });
+    // Checked by a click, by the keyboard or by assistive technology: the
+    // stepping follows; set from the stepping, it changes nothing.
+    connect(pause_, &QAction::toggled, this, [](bool on) {
+        if (on != detail::Stepping::the().paused())
+            detail::Stepping::the().togglePause();
+    });
     step_ = bar->addAction(QStringLiteral("Шаг"));
     step_->setToolTip(QStringLiteral("Одна фигура (F10)"));
     connect(step_, &QAction::triggered, this, [] { detail::Stepping::the().step(); });
@@ -266,7 +271,10 @@ Listing::Listing(QWidget* beside) : QWidget(nullptr, Qt::Window)
         a->setActionGroup(group);
         a->setToolTip(speed == detail::Speed::Full ? QStringLiteral("Без ожидания между фигурами")
                                                    : QStringLiteral("Фигура раз в ") + QString::fromUtf8(text));
-        connect(a, &QAction::triggered, this, [speed = speed] { detail::Stepping::the().setSpeed(speed); });
+        connect(a, &QAction::toggled, this, [speed = speed](bool on) {
+            if (on && detail::Stepping::the().speed() != speed)
+                detail::Stepping::the().setSpeed(speed);
+        });
         speeds_.push_back(a);
     }
     bar->addSeparator();
