@@ -44,7 +44,7 @@ class Runner:
 
     def run(self):
         before = thread_ns(self.proc.pid)
-        self.runs.append(float(self.ask("run")[1]))
+        self.runs.append(float(self.ask("run")[1].replace(",", ".")))  # the run time prints in the locale
         self.cpu.append((thread_ns(self.proc.pid) - before) / 1e9)
 
 

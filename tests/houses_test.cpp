@@ -8,6 +8,7 @@
 #include "formwindow.h"
 #include "lesson/listing.h"
 #include "lesson/stepping.h"
+#include "picturetools.h"
 #include "readout.h"
 #include "module1.h"
 #include "pixels.h"
@@ -454,7 +455,11 @@ TEST_F(HousesTest, ThePixelRecordNamesTheLineThatLastChangedEachPixel)
                 return QPoint(x, y);
         return QPoint(-1, -1);
     };
-    f.button("Command1").click(); // Стена
+    f.button("Command1").click(); // Стена, before any record began
+    EXPECT_TRUE(f.canvas().drawnBy().empty()) << "nothing is recorded before the readout or the listing is wanted";
+    f.Cls();
+    rt::SurfaceTools::of(f.canvas())->readout().show(rt::Shown::On); // F3
+    f.button("Command1").click();
     const QPoint wallTop = inkIn(200, 150, 170);
     ASSERT_GE(wallTop.y(), 0);
     EXPECT_EQ(rt::drawnByAt(f.canvas(), wallTop), " — строка 23, form1.cpp");

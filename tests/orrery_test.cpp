@@ -5,6 +5,7 @@
 // starts and ends.
 #include "callsites.h"
 #include "fixture.h"
+#include "picturetools.h"
 #include "formwindow.h"
 #include "frm1.h"
 #include "pixels.h"
@@ -279,6 +280,7 @@ TEST_F(OrreryTest, EveryCallNamesTheLineOfFrm1ThatMadeIt)
     frm1& f = rt::form<frm1>();
     showExposed(f);
     rt::PictureBox& picture = f.picture("picAnim");
+    rt::SurfaceTools::of(picture.canvas())->readout().show(rt::Shown::On); // F3: the pixels' lines are kept
     f.button("cmdStart").click();
     auto at = [](unsigned line) { return SiteRun{{"frm1.cpp", line}, 1}; };
     EXPECT_EQ(rt::testing::runsOf(rt::testing::sitesOf(picture)),

@@ -2,6 +2,7 @@
 // points, where the labels land, and the way out.
 #include "callsites.h"
 #include "fixture.h"
+#include "picturetools.h"
 #include "form1.h"
 #include "formwindow.h"
 #include "pixels.h"
@@ -177,6 +178,7 @@ TEST_F(SineGraphTest, EveryCallNamesTheLineOfForm1ThatMadeIt)
     Form1& f = rt::form<Form1>();
     showExposed(f);
     rt::PictureBox& picture = f.picture("Picture1");
+    rt::SurfaceTools::of(picture.canvas())->readout().show(rt::Shown::On); // F3: the pixels' lines are kept
     f.button("Command1").click();
     auto at = [](unsigned line, int count = 1) { return SiteRun{{"form1.cpp", line}, count}; };
     const std::vector<SiteRun> want = rt::testing::joined({{at(17), at(23, 2001), at(28)},

@@ -333,7 +333,8 @@ void Canvas::present(const PixelRect& r)
             flushWayland();
         }
     }
-    drawnBy_.note(drawn_, detail::drawingSite);
+    if (detail::recordingPixels)
+        drawnBy_.note(drawn_, detail::drawingSite);
     drawn_.clear();
 }
 
@@ -484,6 +485,8 @@ void Canvas::overlayChanged()
 
 void Canvas::noteDrawn(const QImage& before, QPoint at)
 {
+    if (!detail::recordingPixels)
+        return;
     for (int y = 0; y < before.height(); ++y) {
         const auto* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
         const auto* is = reinterpret_cast<const uint32_t*>(image_.constScanLine(at.y() + y)) + at.x();

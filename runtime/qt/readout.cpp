@@ -56,6 +56,8 @@ Readout::~Readout()
 void Readout::show(Shown s)
 {
     shown_ = s;
+    if (shown())
+        detail::startRecordingPixels(); // the line that drew a pixel, for pixels drawn from now on
     canvas_.setMouseTracking(shown());
     followPointer();
 }

@@ -69,15 +69,18 @@ def houses(s, a11y):
     x1, y1, w1, h1 = s.geometry(f1)
     s.idle(proc)
 
-    # The readout over the roof's left slope names the slope's line.
+    # With the readout on (F3), «Крыша»: the readout over the roof's left
+    # slope names the slope's line.
+    s.focus(f1)
+    s.xdotool("mousemove", "--window", f1, 20, 20)
+    s.key("F3")
+    s.idle(proc)
     s.click_control(f1, 6600, 960, 2295, 495)  # "Крыша"
     s.idle(proc)
     shot = s.steady_screenshot()
     px, py = to_pixel(70, 125, w1, h1)
     slope = next(((px, py + d) for d in range(-3, 4) if shot.pixel(x1 + px, y1 + py + d) == BLACK), None)
     check(slope is not None, "no slope pixel near (70, 125)")
-    s.focus(f1)
-    s.key("F3")
     s.xdotool("mousemove", "--window", f1, *slope)
     reading = wait_text(a11y, "Домики", r"^x = ", "the readout over the slope")
     check(re.fullmatch(r"x = \d+; y = \d+ — строка 31, form1\.cpp", reading), "the readout says %r" % reading)

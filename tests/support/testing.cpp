@@ -21,6 +21,7 @@ void reset()
 {
     delete Listing::open();
     detail::Stepping::the().reset();
+    detail::recordingPixels = false;
     detail::unloadAll();
     settle();
     detail::resetEnded();

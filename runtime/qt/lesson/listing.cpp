@@ -234,6 +234,7 @@ void Listing::closeForEnd()
 Listing::Listing(QWidget* beside) : QWidget(nullptr, Qt::Window)
 {
     setObjectName("listing");
+    detail::startRecordingPixels();
     setAttribute(Qt::WA_DeleteOnClose);
     detail::markLessonWindow(this);
     setWindowTitle(QString::fromUtf8(kListingText) + QStringLiteral(" — ") + QApplication::applicationName());

@@ -36,10 +36,10 @@ void PixelRecord::note(int y, int left, int right, SiteIndex site)
     std::fill_n(sites_.data() + std::size_t(y) * width_ + left, right - left + 1, site);
 }
 
-void PixelRecord::note(const std::vector<PixelSpan>& changed, SiteIndex site)
+void PixelRecord::allocate(SiteIndex site)
 {
-    for (const PixelSpan& s : changed)
-        note(s.y, s.left, s.right, site);
+    if (site != 0) // nothing drawn by a line yet, and nothing now: no memory yet
+        sites_.assign(std::size_t(width_) * height_, 0);
 }
 
 void PixelRecord::clear() { std::vector<SiteIndex>().swap(sites_); }
