@@ -473,3 +473,33 @@ TEST_F(HousesTest, ThePixelRecordNamesTheLineThatLastChangedEachPixel)
     EXPECT_EQ(rt::drawnByAt(f.canvas(), roof), "") << "cleared";
     EXPECT_TRUE(f.canvas().drawnBy().empty()) << "and its memory given back";
 }
+
+TEST_F(HousesTest, AClickedLineFlashesThePixelsItDrewLastForASecond)
+{
+    Form1& f = rt::form<Form1>();
+    showExposed(f);
+    rt::Listing& listing = rt::Listing::show(&f.window()); // the record begins
+    f.button("Command1").click(); // Стена
+    f.button("Command2").click(); // Крыша
+    const rt::PixelRecord& record = f.canvas().drawnBy();
+    const rt::SiteIndex slope = rt::detail::sitesAt("form1.cpp", 31).at(0);
+    int drawn = 0;
+    for (int y = 0; y < record.height(); ++y)
+        for (int x = 0; x < record.width(); ++x)
+            drawn += record.at(x, y) == slope;
+    ASSERT_GT(drawn, 50);
+    listing.flash("form1.cpp", 31);
+    const QRgb signal = qRgb(0xFF, 0x00, 0x90);
+    const QImage shown = f.canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(rt::testing::countPixels(shown, signal), drawn) << "exactly the slope's pixels flash";
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 1300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    rt::testing::settle();
+    const QImage after = f.canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(rt::testing::countPixels(after, signal), 0) << "gone after a second";
+    listing.flash("form1.cpp", 30); // the roof's base: on the wall's top, it changed no pixel
+    const QImage none = f.canvas().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(rt::testing::countPixels(none, signal), 0);
+}
