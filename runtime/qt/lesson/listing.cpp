@@ -56,6 +56,8 @@ public:
             {QRegularExpression(QStringLiteral("\"(\\\\.|[^\"\\\\])*\"")), text},
             {QRegularExpression(QStringLiteral("//.*$")), comment},
         };
+        for (auto& rule : rules_) // a word of Cyrillic letters and digits, such as Домик2, is one word
+            rule.first.setPatternOptions(QRegularExpression::UseUnicodePropertiesOption);
     }
 
 protected:
