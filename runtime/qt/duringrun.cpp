@@ -293,7 +293,8 @@ bool holdRun(Clock::time_point until, const std::function<bool()>& stillHeld)
         if (until != Clock::time_point::max()) {
             wake.setSingleShot(true);
             wake.setTimerType(Qt::PreciseTimer);
-            wake.start(std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()));
+            wake.start(std::max(std::chrono::milliseconds(0),
+                                std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now())));
         }
         while (stillHeld() && Clock::now() < until && !programEnded() && !displayLost())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeSocketNotifiers);

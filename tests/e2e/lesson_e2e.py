@@ -128,22 +128,32 @@ def houses(s, a11y):
     check(code == 0, "Домики ends with %r" % code)
 
 
+def mid_run(s, form, picture):
+    """Clicks «Пуск» and returns once the run has begun to change the picture."""
+    s.click_control(form, *orrery_e2e.START)
+    deadline = time.time() + 10
+    while picture.is_final(s.screenshot(form)):
+        check(time.time() < deadline, "the run does not begin")
+        time.sleep(0.05)
+
+
 def orrery(s):
     proc, form = s.open("orrery")
     picture = orrery_e2e.Picture()
     s.idle(proc)
+    orrery_e2e.set_speed_one(s, proc, form)  # a run of a few seconds, to pause in its middle
     s.click_control(form, *orrery_e2e.START)
     s.idle(proc, timeout=120)
     unpaused = picture.pixels(s.steady_screenshot(form))
     check(picture.is_final(s.screenshot(form)), "an unpaused run ends with its last picture")
 
     # Paused mid-run: the picture stands and the program sleeps.
-    s.click_control(form, *orrery_e2e.START)
-    time.sleep(0.4)
+    mid_run(s, form, picture)
     s.key("F5")
     s.idle(proc)  # in the pause's own event loop
     shot = s.screenshot(form)
-    check(picture.earth_angle(shot) is not None and not picture.is_final(shot), "paused mid-run")
+    check(picture.sun_shown(shot) and not picture.is_final(shot),
+          "not paused mid-run (the Sun %s, the last picture %s)" % (picture.sun_shown(shot), picture.is_final(shot)))
     cpu = s.cpu_seconds(proc)
     time.sleep(1.0)
     used = s.cpu_seconds(proc) - cpu
@@ -156,8 +166,7 @@ def orrery(s):
     print("F5 again: the run completed as an unpaused run does")
 
     # × while paused.
-    s.click_control(form, *orrery_e2e.START)
-    time.sleep(0.4)
+    mid_run(s, form, picture)
     s.key("F5")
     s.idle(proc)
     asked = time.time()
