@@ -1,11 +1,13 @@
 // One speed-0 orrery run at a time, on whatever platform Qt runs on, for
 // bench/wayland_vs_x11.py: prints "ready" once the form is shown, then for
 // each line read runs the animation and prints "run SECONDS", timed until the
-// display server or compositor has taken every request.
+// display server or compositor has taken every request. The line "listing"
+// opens the program's listing beside the form instead and prints "listing".
 #include "program.h"
 #include "testing.h"
 #include "formwindow.h"
 #include "frm1.h" // orrery
+#include "lesson/listing.h"
 
 #include <QApplication>
 #include <QWindow>
@@ -56,6 +58,13 @@ int main(int argc, char** argv)
     settleDisplay();
     std::printf("ready %s\n", qPrintable(QGuiApplication::platformName()));
     for (std::string line; std::getline(std::cin, line);) {
+        if (line == "listing") {
+            rt::Listing::show(&orrery.window());
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            std::printf("listing\n");
+            continue;
+        }
         const auto start = Clock::now();
         orrery.button("cmdStart").click();
         settleDisplay();

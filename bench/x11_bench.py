@@ -9,12 +9,14 @@ processor time and the program's memory; in untimed runs through a
 counting relay, the bytes each client sends the X server a step; its start-up; and `drift`'s whole run against a bare loop
 of the same counts (bare_counts).
 
-    bench/x11_bench.py [--bin DIR] [--compare DIR] [--rounds N] [--no-drift]
+    bench/x11_bench.py [--bin DIR] [--compare DIR] [--rounds N] [--no-drift] [--listing]
 
 --bin is the build's bin directory (default build/bin), which holds the
 programs and the two yardsticks; --compare DIR races the orrery of another
 build in the same rounds too (e.g. an older commit's), for before and after
-from one run. Never a test: the figures depend on the machine and its load.
+from one run; --listing opens the program's listing (F4) beside the orrery
+of --bin before its runs, to time the runs with the listing following them.
+Never a test: the figures depend on the machine and its load.
 """
 import argparse
 import array
@@ -222,6 +224,11 @@ def orrery_bench(args):
                 ref_proc, ref_wid = start_reference(s, args.bin, scale)
                 ours = Clickable(s, label, proc, wid, START, scale)
                 ours.startup, ours.rss_start = started, rss
+                if args.listing and label == "ours":
+                    s.focus(wid)
+                    s.key("F4")
+                    s.window("Текст программы — orrery")
+                    s.idle(proc)
                 ref = Clickable(s, "xlib", ref_proc, ref_wid, None, scale)
                 lanes.append((scale, label, ours, ref))
                 print("ratio %d, %s: started in %.0f ms, %d KiB" % (scale, label, 1000 * started, rss), flush=True)
@@ -319,6 +326,7 @@ def main():
     p.add_argument("--compare", help="another build's bin directory, raced in the same rounds")
     p.add_argument("--rounds", type=int, default=7)
     p.add_argument("--no-drift", action="store_true")
+    p.add_argument("--listing", action="store_true", help="the listing open beside --bin's orrery")
     p.add_argument("--no-orrery", action="store_true")
     p.add_argument("--ratios", type=int, nargs="+", default=[1, 2], help="device pixel ratios (QT_SCALE_FACTOR)")
     args = p.parse_args()

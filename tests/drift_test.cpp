@@ -1,6 +1,7 @@
 // drift in process: its form, the 21 rings of a run and their colours, each
 // ring on the screen before its pause starts, and the counters after real,
 // whole runs (2 100 000 000 counts each, a few seconds).
+#include "callsites.h"
 #include "fixture.h"
 #include "form1.h"
 #include "formwindow.h"
@@ -144,4 +145,20 @@ TEST_F(DriftTest, ExitEndsTheProgram)
     EXPECT_TRUE(rt::programEnded());
     EXPECT_FALSE(window.isVisible());
     EXPECT_FALSE(rt::isLoaded<Form1>());
+}
+
+// ---- The lines behind the figures ------------------------------------------
+
+TEST_F(DriftTest, EveryCallNamesTheLineOfForm1ThatMadeIt)
+{
+    using rt::testing::SiteRun;
+    Form1& f = rt::form<Form1>();
+    showExposed(f);
+    rt::PictureBox& picture = f.picture("Picture1");
+    f.button("Command1").click();
+    auto at = [](unsigned line) { return SiteRun{{"form1.cpp", line}, 1}; };
+    EXPECT_EQ(rt::testing::runsOf(rt::testing::sitesOf(picture)),
+              rt::testing::joined({{at(20)}, rt::testing::repeated({at(22), at(27)}, 21)}));
+    EXPECT_NE(rt::testing::sourceLine("form1.cpp", 22).find("Picture1.Circle({circleX, 0}, 1, White);"), std::string::npos);
+    EXPECT_NE(rt::testing::sourceLine("form1.cpp", 27).find("Picture1.Circle({circleX, 0}, 1, Black);"), std::string::npos);
 }

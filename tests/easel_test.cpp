@@ -2,6 +2,7 @@
 // the one graphics call it makes or the error it reports, and what the
 // picture shows in either coordinate system.
 #include "desktop_locale.h"
+#include "callsites.h"
 #include "fixture.h"
 #include "formwindow.h"
 #include "frm1.h"
@@ -649,5 +650,32 @@ TEST_F(EaselTest, InputBoxesAreWideEnoughForTheirCaptionAndPrompt)
         EXPECT_GE(s.room, 0) << "«" << s.caption << "»: the box is " << s.width << " wide, " << -s.room
                              << " short of the caption in a title bar";
         EXPECT_GE(s.labelWidth, s.promptWidth) << "«" << s.prompt << "» does not fit on its line";
+    }
+}
+
+// ---- The lines behind the figures ------------------------------------------
+
+TEST_F(EaselTest, EveryCommandNamesTheLineOfFrm1ThatDrew)
+{
+    using rt::testing::Site;
+    struct Row {
+        const char* button;
+        Answers answers;
+        unsigned line;
+        const char* text;
+    };
+    const std::vector<Row> rows = {
+        {"cmdScale", {}, 21, "picPaint.Scale({0, 100}, {100, 0});"},
+        {"cmdPoint", {"10", "10"}, 31, "picPaint.PSet({x, y}, Red);"},
+        {"cmdLine", {"1", "1", "20", "20", "4"}, 42, "picPaint.Line(from, to, color);"},
+        {"cmdCircle", {"50", "50", "10", "255", "0", "0"}, 57, "picPaint.Circle({centreX, centreY}, r, color);"},
+        {"cmdLineB", {"1", "2", "30", "40", "0", "255", "0"}, 68, "picPaint.Line(from, to, color, Box);"},
+        {"cmdLineBF", {"5", "5", "9", "9", "9", "9", "9"}, 79, "picPaint.Line(from, to, color, BoxFilled);"},
+    };
+    for (const Row& r : rows) {
+        pic().forgetCalls();
+        press(r.button, r.answers);
+        EXPECT_EQ(rt::testing::sitesOf(pic()), (std::vector<Site>{{"frm1.cpp", r.line}})) << r.button;
+        EXPECT_NE(rt::testing::sourceLine("frm1.cpp", r.line).find(r.text), std::string::npos) << r.line;
     }
 }

@@ -3,7 +3,9 @@
 // Earth and eraser, each figure on the screen as it is drawn, the black
 // inside of the ring in the very first step only, and where the Earth
 // starts and ends.
+#include "callsites.h"
 #include "fixture.h"
+#include "picturetools.h"
 #include "formwindow.h"
 #include "frm1.h"
 #include "pixels.h"
@@ -268,4 +270,33 @@ TEST_F(OrreryTest, AWholeRunDrawsEveryFigureAsBefore)
     EXPECT_EQ(chain.frames, 4 * 36000);
     EXPECT_EQ(chain.chain, 0xebb7c21d0442e3d1ull);
     EXPECT_EQ(PictureChain::hash(rt::testing::picture(picture)), 0xe1c04054d490e20bull);
+}
+
+// ---- The lines behind the figures ------------------------------------------
+
+TEST_F(OrreryTest, EveryCallNamesTheLineOfFrm1ThatMadeIt)
+{
+    using rt::testing::SiteRun;
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    rt::PictureBox& picture = f.picture("picAnim");
+    rt::SurfaceTools::of(picture.canvas())->readout().show(rt::Shown::On); // F3: the pixels' lines are kept
+    f.button("cmdStart").click();
+    auto at = [](unsigned line) { return SiteRun{{"frm1.cpp", line}, 1}; };
+    EXPECT_EQ(rt::testing::runsOf(rt::testing::sitesOf(picture)),
+              rt::testing::joined({{at(31)}, rt::testing::repeated({at(34), at(36), at(39), at(47)}, 36000)}));
+    for (auto [line, text] : {std::pair{34u, "picAnim.Circle({0, 0}, 8, Yellow);"}, {36u, "picAnim.Circle({0, 0}, 2, Yellow);"},
+                              {39u, "picAnim.Circle({8 * Sin(a), 8 * Cos(a)}, 1, Cyan);"},
+                              {47u, "picAnim.Circle({8 * Sin(a), 8 * Cos(a)}, 1, Blue);"}})
+        EXPECT_NE(rt::testing::sourceLine("frm1.cpp", line).find(text), std::string::npos) << line;
+
+    // The Earth's last place was painted over last by the eraser; the Sun
+    // by its own line.
+    const QSize d = picture.canvas().deviceSize();
+    const double a = 36000 * (6.28 / 360);
+    auto device = [&](double x, double y) { return QPoint(int((x + 10) / 20 * d.width()), int((10 - y) / 20 * d.height())); };
+    const rt::PixelRecord& record = picture.canvas().drawnBy();
+    const QPoint earth = device(8 * std::sin(a), 8 * std::cos(a)), sun = device(0, 0);
+    EXPECT_EQ(rt::detail::callSite(record.at(earth.x(), earth.y())).line, 47u);
+    EXPECT_EQ(rt::detail::callSite(record.at(sun.x(), sun.y())).line, 36u);
 }

@@ -1,11 +1,14 @@
 // График in process: the calls of one drawing in their order, the curve's
 // points, where the labels land, and the way out.
+#include "callsites.h"
 #include "fixture.h"
+#include "picturetools.h"
 #include "form1.h"
 #include "formwindow.h"
 #include "pixels.h"
 
 #include <cmath>
+#include <set>
 
 using rt::GraphicsCall;
 using rt::LineShape;
@@ -165,4 +168,39 @@ TEST_F(SineGraphTest, ExitEndsTheProgram)
     f().button("Command2").click();
     EXPECT_TRUE(rt::programEnded());
     EXPECT_FALSE(rt::isLoaded<Form1>());
+}
+
+// ---- The lines behind the figures ------------------------------------------
+
+TEST_F(SineGraphTest, EveryCallNamesTheLineOfForm1ThatMadeIt)
+{
+    using rt::testing::SiteRun;
+    Form1& f = rt::form<Form1>();
+    showExposed(f);
+    rt::PictureBox& picture = f.picture("Picture1");
+    rt::SurfaceTools::of(picture.canvas())->readout().show(rt::Shown::On); // F3: the pixels' lines are kept
+    f.button("Command1").click();
+    auto at = [](unsigned line, int count = 1) { return SiteRun{{"form1.cpp", line}, count}; };
+    const std::vector<SiteRun> want = rt::testing::joined({{at(17), at(23, 2001), at(28)},
+                                                           rt::testing::repeated({at(30), at(31)}, 21),
+                                                           {at(35)},
+                                                           rt::testing::repeated({at(37), at(38)}, 5)});
+    EXPECT_EQ(rt::testing::runsOf(rt::testing::sitesOf(picture)), want);
+    for (auto [line, text] : {std::pair{17u, "Picture1.Scale({-10, 2}, {10, -2});"}, {23u, "Picture1.PSet({plotX, Sin(plotX)});"},
+                              {28u, "Picture1.Line({-10, 0}, {10, 0});"}, {31u, "Picture1.Print(tick);"},
+                              {38u, "Picture1.Print(tick);"}})
+        EXPECT_NE(rt::testing::sourceLine("form1.cpp", line).find(text), std::string::npos) << line;
+
+    // A point of the curve, away from the axes and their labels.
+    const QSize d = picture.canvas().deviceSize();
+    const double x = 5, y = std::sin(5.0);
+    const int column = int((x + 10) / 20 * d.width()), row = int((2 - y) / 4 * d.height());
+    std::set<unsigned> lines;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            lines.insert(rt::detail::callSite(picture.canvas().drawnBy().at(column + dx, row + dy)).line);
+    EXPECT_TRUE(lines.count(23u)) << "the curve's PSet drew around (5, sin 5)";
+    lines.erase(0u);
+    lines.erase(23u);
+    EXPECT_TRUE(lines.empty()) << "and no other line";
 }

@@ -4,6 +4,7 @@
 #include "error.h"
 #include "program.h"
 #include "x11push.h"
+#include "lesson/stepping.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
@@ -171,7 +172,9 @@ void Canvas::ensureImage()
     refused_ = QSize();
     shortage_ = Shortage::None;
     next.fill(resolve(background_));
-    if (!image_.isNull() && image_.devicePixelRatio() == r) {
+    const bool keeps = !image_.isNull() && image_.devicePixelRatio() == r;
+    drawnBy_.resize(want.width(), want.height(), keeps ? PixelRecord::Kept::Overlap : PixelRecord::Kept::Nothing);
+    if (keeps) {
         QPainter p(&next);
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.drawImage(QPoint(0, 0), image_);
@@ -242,6 +245,7 @@ void Canvas::clear()
     ensureImage();
     image_.fill(resolve(background_));
     memory_.forget();
+    drawnBy_.clear();
     if (isVisible() && !image_.isNull())
         present({0, 0, image_.width() - 1, image_.height() - 1});
 }
@@ -252,6 +256,7 @@ void Canvas::forget()
         ensureImage();
         image_.fill(resolve(background_));
         memory_.forget();
+        drawnBy_.clear();
         update();
     }
 }
@@ -328,6 +333,8 @@ void Canvas::present(const PixelRect& r)
             flushWayland();
         }
     }
+    if (detail::recordingPixels)
+        drawnBy_.note(drawn_, detail::drawingSite);
     drawn_.clear();
 }
 
@@ -474,6 +481,19 @@ void Canvas::overlayChanged()
     if (overlayPicture())
         pushToWayland(*this, image_, QRect(), true);
     update();
+}
+
+void Canvas::noteDrawn(const QImage& before, QPoint at)
+{
+    if (!detail::recordingPixels)
+        return;
+    for (int y = 0; y < before.height(); ++y) {
+        const auto* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
+        const auto* is = reinterpret_cast<const uint32_t*>(image_.constScanLine(at.y() + y)) + at.x();
+        for (int x = 0; x < before.width(); ++x)
+            if (was[x] != is[x])
+                drawnBy_.note(at.y() + y, at.x() + x, at.x() + x, detail::drawingSite);
+    }
 }
 
 void Canvas::setUserScale(const ScaleRect& s)

@@ -8,6 +8,7 @@
 #include "overlayspans.h"
 #include "raster.h"
 #include "x11push.h"
+#include "lesson/pixelrecord.h"
 
 #include <QEvent>
 #include <QImage>
@@ -74,6 +75,12 @@ public:
     // Called when the window is hidden or minimised.
     void forget();
 
+    // Which line last changed each pixel of the image.
+    const PixelRecord& drawnBy() const { return drawnBy_; }
+    // The pixels of the image within at.. that differ from `before` were
+    // drawn past raster() by the figure drawn now.
+    void noteDrawn(const QImage& before, QPoint at);
+
     // The user coordinate system of the surface drawing here, as Scale set
     // it; a shown overlay follows it at once. What else shows coordinates
     // (the readout) hears of the change from the event userScaleChanged,
@@ -116,6 +123,7 @@ private:
     QRect shownPast_; // what shownPast covered since the last paint
     std::vector<PixelSpan> drawn_; // noted by raster(), taken by present()
     FigureMemory memory_;          // of the figures drawn into image_ by raster()
+    PixelRecord drawnBy_;
     // Where pushes go, as Qt placed the canvas when it was last looked up;
     // looked up again after events that may move, uncover or rescale it.
     struct Placement {

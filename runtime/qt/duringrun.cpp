@@ -3,11 +3,15 @@
 #include "desktop.h"
 #include "display.h"
 #include "ending.h"
+#include "lesson/lessonkeys.h"
 
 #include <QCursor>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
@@ -32,7 +36,10 @@ constexpr auto kBusyAfter = std::chrono::milliseconds(500);
 // an exposure, a move, the keyboard focus given to another window.
 enum class Passage { Dropped, Passes };
 
-Passage duringRun(const QEvent& event)
+// How the handler holds the program: running, or held before a figure.
+enum class Held { Running, Paused };
+
+bool isInput(const QEvent& event)
 {
     switch (event.type()) {
     case QEvent::MouseButtonPress:
@@ -67,10 +74,49 @@ Passage duringRun(const QEvent& event)
     case QEvent::Drop:
     case QEvent::EnterWhatsThisMode:
     case QEvent::WhatsThis:
-        return Passage::Dropped;
+        return true;
     default:
-        return Passage::Passes;
+        return false;
     }
+}
+
+// While a handler is held, the picture tools work: the menu of a surface,
+// the pointer over one (the readout), the tools' keys.
+bool forPictureTools(const QObject* watched, const QEvent& event)
+{
+    if (QApplication::activePopupWidget())
+        return true; // the menu a surface opened; it has taken all input
+    switch (event.type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return isToolKey(static_cast<const QKeyEvent&>(event).keyCombination());
+    case QEvent::Shortcut:
+        return isToolKey(static_cast<const QShortcutEvent&>(event).key()[0]);
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::ContextMenu:
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverEnter:
+    case QEvent::HoverLeave:
+    case QEvent::HoverMove:
+        // A form's window passes them on to the widget under the pointer,
+        // which decides.
+        return watched->isWindowType() || isPictureSurface(watched);
+    default:
+        return false;
+    }
+}
+
+Passage duringRun(const QObject* watched, const QEvent& event, Held held)
+{
+    if (!isInput(event) || isLessonWindow(watched))
+        return Passage::Passes;
+    if (held == Held::Paused && forPictureTools(watched, event))
+        return Passage::Passes;
+    return Passage::Dropped;
 }
 
 // Drops what duringRun() drops while a Dropping lives. A dialog that
@@ -92,11 +138,12 @@ public:
     }
 
     enum class Repaints { Go, HeldBack };
-    void begin(Repaints repaints)
+    void begin(Repaints repaints, Held held)
     {
         if (depth_++ == 0) {
             modalBefore_ = QGuiApplication::modalWindow();
             repaints_ = repaints;
+            held_ = held;
         }
         // Again each time: the filter installed last sees an event first,
         // and input must reach no other.
@@ -117,9 +164,12 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (depth_ > 0 && QGuiApplication::modalWindow() == modalBefore_) {
-            if (duringRun(*event) == Passage::Dropped)
+            if (takeSteppingKey(watched, event))
                 return true;
-            if (repaints_ == Repaints::HeldBack && event->type() == QEvent::UpdateRequest && watched->isWidgetType()) {
+            if (duringRun(watched, *event, held_) == Passage::Dropped)
+                return true;
+            if (repaints_ == Repaints::HeldBack && event->type() == QEvent::UpdateRequest && watched->isWidgetType()
+                && !isLessonWindow(watched)) {
                 auto* w = static_cast<QWidget*>(watched);
                 if (std::find(heldBack_.begin(), heldBack_.end(), w) == heldBack_.end())
                     heldBack_.push_back(w);
@@ -134,15 +184,16 @@ private:
     int depth_ = 0;
     QPointer<QWindow> modalBefore_;
     Repaints repaints_ = Repaints::Go;
+    Held held_ = Held::Running;
     std::vector<QPointer<QWidget>> heldBack_;
 };
 
 class Dropping {
 public:
-    explicit Dropping(InputDiscarder::Repaints repaints) : d_(InputDiscarder::instance())
+    explicit Dropping(InputDiscarder::Repaints repaints, Held held = Held::Running) : d_(InputDiscarder::instance())
     {
         if (d_)
-            d_->begin(repaints);
+            d_->begin(repaints, held);
     }
     ~Dropping()
     {
@@ -221,6 +272,37 @@ void dropInputMadeMeanwhile()
         return;
     Dropping dropping(InputDiscarder::Repaints::Go);
     QGuiApplication::sync(); // takes in everything the window system holds for us
+}
+
+bool holdRun(Clock::time_point until, const std::function<bool()>& stillHeld)
+{
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) || displayLost())
+        return false;
+    // The form shows what the run drew so far, and the pointer no busy
+    // program: the picture tools work meanwhile.
+    if (InputDiscarder* d = InputDiscarder::instance())
+        d->releaseRepaints();
+    const bool busy = busyShown;
+    if (busy) {
+        busyShown = false;
+        QGuiApplication::restoreOverrideCursor();
+    }
+    {
+        Dropping dropping(InputDiscarder::Repaints::Go, Held::Paused);
+        QTimer wake; // ends the wait for events at `until`
+        if (until != Clock::time_point::max()) {
+            wake.setSingleShot(true);
+            wake.setTimerType(Qt::PreciseTimer);
+            wake.start(std::max(std::chrono::milliseconds(0),
+                                std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now())));
+        }
+        while (stillHeld() && Clock::now() < until && !programEnded() && !displayLost())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::ExcludeSocketNotifiers);
+    }
+    if (busy && !programEnded())
+        showBusy();
+    lastTaken = Clock::now();
+    return true;
 }
 
 } // namespace rt::detail

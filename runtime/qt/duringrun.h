@@ -8,6 +8,7 @@
 // the program half a second, the pointer over its windows shows that it is
 // busy, until the handler returns. Internal to the run time.
 #include <chrono>
+#include <functional>
 
 namespace rt::detail {
 
@@ -28,10 +29,20 @@ private:
 };
 
 // Called at every drawing call: inside a run, takes in what the window
-// system has for the program now and then, its input dropped.
+// system has for the program now and then, its input dropped. F5 and F10
+// are the keys a running handler hears (lesson/stepping.h), and the
+// listing's window takes its input all the same.
 void atDrawingCall();
 
 // After a handler that held the program: the input made since is dropped.
 void dropInputMadeMeanwhile();
+
+// Holds a running handler where it is until `until` or while stillHeld()
+// says so (a pause, a slow speed's wait), taking every event meanwhile
+// without using the processor between them. Input is dropped as during a
+// run, except what reaches the listing, the picture tools (the menu on a
+// surface, their keys, the pointer over a surface) and F5 and F10. Returns
+// false when nothing can be held here (no window system).
+bool holdRun(std::chrono::steady_clock::time_point until, const std::function<bool()>& stillHeld);
 
 } // namespace rt::detail

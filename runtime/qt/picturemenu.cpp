@@ -2,6 +2,8 @@
 
 #include "desktop.h"
 #include "formwindow.h"
+#include "lesson/lessonkeys.h"
+#include "lesson/listing.h"
 #include "picturetools.h"
 #include "surfaceaccess.h"
 
@@ -42,6 +44,12 @@ PictureMenu::PictureMenu(FormWindow& window) : QObject(&window), window_(window)
         window.addAction(a);
         actions_.push_back(a);
     }
+    listing_ = new QAction(QString::fromUtf8(kListingText), &window);
+    listing_->setShortcut(QKeySequence(QString::fromLatin1(kListingShortcut)));
+    listing_->setShortcutContext(Qt::WindowShortcut);
+    connect(listing_, &QAction::triggered, this, [this] { Listing::show(&window_); });
+    window.addAction(listing_);
+    detail::hearSteppingKeys();
 }
 
 Canvas& PictureMenu::target(QPoint globalPointer) const
@@ -125,8 +133,10 @@ void PictureMenu::popUp(Canvas& canvas, QPoint globalPos)
     QMenu menu(&window_);
     const std::vector<PictureCommandInfo>& commands = pictureCommands();
     for (size_t i = 0; i < actions_.size(); ++i) {
-        if (commands[i].checkable && (i == 0 || !commands[i - 1].checkable))
+        if (commands[i].checkable && (i == 0 || !commands[i - 1].checkable)) {
+            menu.addAction(listing_); // the last of the commands, before the settings
             menu.addSeparator();
+        }
         actions_[i]->setChecked(tools->isOn(commands[i].command));
         menu.addAction(actions_[i]);
     }

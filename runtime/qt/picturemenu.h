@@ -33,6 +33,8 @@ public:
     const std::vector<Canvas*>& surfaces() const { return surfaces_; }
     // The window's actions, in the menu's order.
     const std::vector<QAction*>& actions() const { return actions_; }
+    // The menu's item before its on-off settings: the program's listing (F4).
+    QAction* listingAction() const { return listing_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +52,7 @@ private:
     FormWindow& window_;
     std::vector<Canvas*> surfaces_;
     std::vector<QAction*> actions_;
+    QAction* listing_ = nullptr;
     Canvas* pinned_ = nullptr; // the surface the open menu belongs to
 };
 

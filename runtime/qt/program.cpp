@@ -1,5 +1,7 @@
 #include "program.h"
 
+#include "lesson/listing.h"
+
 #include "commandline.h"
 #include "desktop.h"
 #include "duringrun.h"
@@ -248,6 +250,7 @@ void endProgram(int status)
     }
     for (LoadedForm* f : loaded().forms)
         f->closeForEnd();
+    Listing::closeForEnd();
     detail::cancelDialogs();
     if (inMainLoop)
         QCoreApplication::exit(exitStatus());
@@ -318,6 +321,7 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     detail::unloadAll(); // every window goes before the application does
+    delete Listing::open();
     return exitStatus();
 }
 

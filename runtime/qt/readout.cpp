@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <algorithm>
+#include <cmath>
 
 namespace rt {
 
@@ -18,6 +19,16 @@ std::string readoutAt(const Canvas& canvas, QPoint at)
     const UserMap map = UserMap::of(canvas.userScale(), r, d.width(), d.height());
     const double x0 = map.userX(0), x1 = map.userX(d.width()), y0 = map.userY(0), y1 = map.userY(d.height());
     return readoutText(map.userX((at.x() + 0.5) * r), map.userY((at.y() + 0.5) * r), x1 - x0, y1 - y0);
+}
+
+std::string drawnByAt(const Canvas& canvas, QPoint at)
+{
+    const double r = canvas.ratio();
+    const SiteIndex site = canvas.drawnBy().at(int(std::floor((at.x() + 0.5) * r)), int(std::floor((at.y() + 0.5) * r)));
+    if (!site)
+        return {};
+    const CallSite& c = detail::callSite(site);
+    return " — строка " + std::to_string(c.line) + ", " + c.file;
 }
 
 Readout::Readout(Canvas& canvas) : QObject(&canvas), canvas_(canvas), label_(new QLabel(canvas.window()))
@@ -45,6 +56,8 @@ Readout::~Readout()
 void Readout::show(Shown s)
 {
     shown_ = s;
+    if (shown())
+        detail::startRecordingPixels(); // the line that drew a pixel, for pixels drawn from now on
     canvas_.setMouseTracking(shown());
     followPointer();
 }
@@ -88,7 +101,7 @@ void Readout::follow(QPoint at)
         label_->hide();
         return;
     }
-    label_->setText(QString::fromStdString(readoutAt(canvas_, at)));
+    label_->setText(QString::fromStdString(readoutAt(canvas_, at) + drawnByAt(canvas_, at)));
     label_->adjustSize();
     // Below and right of the pointer; turned to the other side near an edge.
     QWidget* window = label_->parentWidget();

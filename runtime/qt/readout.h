@@ -20,6 +20,9 @@ class Canvas;
 // The text for the pointer at logical pixel at of the canvas, measured from
 // that pixel's centre.
 std::string readoutAt(const Canvas& canvas, QPoint at);
+// The line that last changed the device pixel under logical pixel at, as
+// the readout adds it (" — строка 23, form1.cpp"), or "" when none did.
+std::string drawnByAt(const Canvas& canvas, QPoint at);
 
 class Readout : public QObject {
 public:

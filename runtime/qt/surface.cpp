@@ -6,6 +6,7 @@
 #include "error.h"
 #include "usermap.h"
 #include "farfigure.h"
+#include "lesson/stepping.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -88,7 +89,7 @@ void Surface::record(GraphicsCall call)
         calls_.push_back(std::move(call));
 }
 
-void Surface::Scale(Point upperLeft, Point lowerRight)
+void Surface::Scale(Point upperLeft, Point lowerRight, Where where)
 {
     double w = double(lowerRight.x) - upperLeft.x, h = double(lowerRight.y) - upperLeft.y;
     if (w == 0 || h == 0 || !std::isfinite(w) || !std::isfinite(h))
@@ -96,7 +97,7 @@ void Surface::Scale(Point upperLeft, Point lowerRight)
                            "Scale: ширина или высота системы координат равна нулю");
     scale_ = {upperLeft.x, upperLeft.y, w, h, false};
     canvas_->setUserScale(scale_);
-    record({GraphicsCall::Kind::Scale, upperLeft, lowerRight});
+    record({.kind = GraphicsCall::Kind::Scale, .a = upperLeft, .b = lowerRight, .site = detail::siteIndex(where)});
 }
 
 void Surface::setDesignScale(double left, double top, double width, double height)
@@ -120,35 +121,47 @@ void Surface::setDrawWidth(int w)
     drawWidth_ = w;
 }
 
-void Surface::Cls()
+SiteIndex Surface::figureAt(const Where& where)
 {
-    canvas_->clear();
-    current_ = {};
+    const SiteIndex site = detail::siteIndex(where);
+    detail::beforeFigure(site);
+    return site;
 }
 
-void Surface::Line(Point from, Point to, LineShape shape) { Line(from, to, foreColor_, shape); }
-
-void Surface::Line(Point from, Point to, Color color, LineShape shape)
+void Surface::Cls(Where where)
 {
-    record({GraphicsCall::Kind::Line, from, to, 0, color, shape});
+    figureAt(where);
+    canvas_->clear();
+    current_ = {};
+    detail::afterFigure();
+}
+
+void Surface::Line(Point from, Point to, LineShape shape, Where where) { Line(from, to, foreColor_, shape, where); }
+
+void Surface::Line(Point from, Point to, Color color, LineShape shape, Where where)
+{
+    const SiteIndex site = figureAt(where);
+    record({GraphicsCall::Kind::Line, from, to, 0, color, shape, {}, site});
     drawLine(from, to, color, shape);
     current_ = to;
 }
 
-void Surface::Circle(Point centre, float radius) { Circle(centre, radius, foreColor_); }
+void Surface::Circle(Point centre, float radius, Where where) { Circle(centre, radius, foreColor_, where); }
 
-void Surface::Circle(Point centre, float radius, Color color)
+void Surface::Circle(Point centre, float radius, Color color, Where where)
 {
-    record({GraphicsCall::Kind::Circle, centre, {}, radius, color});
+    const SiteIndex site = figureAt(where);
+    record({GraphicsCall::Kind::Circle, centre, {}, radius, color, LineShape::Segment, {}, site});
     drawCircle(centre, radius, color);
     current_ = centre;
 }
 
-void Surface::PSet(Point p) { PSet(p, foreColor_); }
+void Surface::PSet(Point p, Where where) { PSet(p, foreColor_, where); }
 
-void Surface::PSet(Point p, Color color)
+void Surface::PSet(Point p, Color color, Where where)
 {
-    record({GraphicsCall::Kind::PSet, p, {}, 0, color});
+    const SiteIndex site = figureAt(where);
+    record({GraphicsCall::Kind::PSet, p, {}, 0, color, LineShape::Segment, {}, site});
     drawPoint(p, color);
     current_ = p;
 }
@@ -237,14 +250,16 @@ void Surface::show(const PixelRect& changed)
 {
     lastChange_ = changed;
     canvas_->present(changed);
+    detail::afterFigure();
     detail::atDrawingCall(); // a close request, an exposure: taken in now and then during a run
     detail::checkpoint(); // a display gone, a stop signal: a running handler stops here
 }
 
-void Surface::Print(const Variant& v)
+void Surface::Print(const Variant& v, Where where)
 {
+    const SiteIndex site = figureAt(where);
     const std::string text = v.toText();
-    record({GraphicsCall::Kind::Print, current_, {}, 0, foreColor_, LineShape::Segment, text});
+    record({GraphicsCall::Kind::Print, current_, {}, 0, foreColor_, LineShape::Segment, text, site});
     const Mapping m = Mapping::of(scale_, *canvas_);
     const double i = m.column(current_.x), j = m.row(current_.y);
     canvas_->prepareToDraw();
@@ -274,6 +289,7 @@ void Surface::Print(const Variant& v)
             p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
             p.end();
             changed = changedBetween(before, img, reach.topLeft());
+            canvas_->noteDrawn(before, reach.topLeft());
         }
     }
     show(changed);

@@ -6,6 +6,9 @@
 #include "drawing.h"
 #include "raster.h"
 #include "value.h"
+#include "lesson/callsites.h"
+
+#include <source_location>
 
 #include <memory>
 #include <string>
@@ -24,6 +27,7 @@ struct GraphicsCall {
     Color color = {};     // the colour asked for (ForeColor when none was given)
     LineShape shape = LineShape::Segment;
     std::string text = {}; // Print
+    SiteIndex site = 0;    // the program's line that made the call
 };
 
 class Surface {
@@ -32,20 +36,25 @@ public:
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
 
+    // Each graphics method takes the place in the program that calls it as
+    // its last parameter, which the program leaves out: the listing shows
+    // the line, and the picture notes which line drew each pixel.
+    using Where = std::source_location;
+
     // Coordinates: (x1, y1) at the upper-left, (x2, y2) at the lower-right
     // corner of the inner area.
-    void Scale(Point upperLeft, Point lowerRight);
+    void Scale(Point upperLeft, Point lowerRight, Where where = Where::current());
     void setDesignScale(double left, double top, double width, double height);
     ScaleRect scale() const { return scale_; }
 
-    void Line(Point from, Point to, LineShape shape = LineShape::Segment);
-    void Line(Point from, Point to, Color color, LineShape shape = LineShape::Segment);
-    void Circle(Point centre, float radius);
-    void Circle(Point centre, float radius, Color color);
-    void PSet(Point p);
-    void PSet(Point p, Color color);
+    void Line(Point from, Point to, LineShape shape = LineShape::Segment, Where where = Where::current());
+    void Line(Point from, Point to, Color color, LineShape shape = LineShape::Segment, Where where = Where::current());
+    void Circle(Point centre, float radius, Where where = Where::current());
+    void Circle(Point centre, float radius, Color color, Where where = Where::current());
+    void PSet(Point p, Where where = Where::current());
+    void PSet(Point p, Color color, Where where = Where::current());
     // Writes v's decimal text with its top-left corner at the current position.
-    void Print(const Variant& v);
+    void Print(const Variant& v, Where where = Where::current());
 
     Color ForeColor() const { return foreColor_; }
     void setForeColor(Color c) { foreColor_ = c; }
@@ -60,7 +69,7 @@ public:
     Point currentPosition() const { return current_; }
 
     // Empties the surface to its background colour.
-    void Cls();
+    void Cls(Where where = Where::current());
 
     // Read back by tests: the calls made so far, and the canvas. The calls
     // are kept only after recordCalls(true), which the test harness asks
@@ -84,6 +93,8 @@ private:
     // Puts what a figure changed on the screen, and lets a running handler
     // stop there if it must.
     void show(const PixelRect& changed);
+    // Before a figure: a pause or a slow speed holds the handler here.
+    SiteIndex figureAt(const Where& where);
 
     Canvas* canvas_;
     ScaleRect scale_;

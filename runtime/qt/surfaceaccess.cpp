@@ -1,5 +1,7 @@
 #include "surfaceaccess.h"
 
+#include "lesson/listing.h"
+
 #include "formwindow.h"
 #include "picturetools.h"
 
@@ -37,6 +39,7 @@ public:
         QStringList names = QAccessibleWidget::actionNames();
         for (const PictureCommandInfo& c : pictureCommands())
             names << QString::fromUtf8(c.text);
+        names << QString::fromUtf8(kListingText);
         return names;
     }
 
@@ -45,6 +48,8 @@ public:
         for (const PictureCommandInfo& c : pictureCommands())
             if (name == QString::fromUtf8(c.text))
                 return {QString::fromLatin1(c.shortcut)};
+        if (name == QString::fromUtf8(kListingText))
+            return {QString::fromLatin1(kListingShortcut)};
         return QAccessibleWidget::keyBindingsForAction(name);
     }
 
@@ -61,6 +66,14 @@ public:
                 });
                 return;
             }
+        if (name == QString::fromUtf8(kListingText)) {
+            QPointer<Canvas> canvas = canvas_;
+            QTimer::singleShot(0, canvas, [canvas] {
+                if (canvas)
+                    Listing::show(canvas->window());
+            });
+            return;
+        }
         QAccessibleWidget::doAction(name);
     }
 

@@ -151,7 +151,7 @@ def easel(s, a11y, out):
     check(not grid(s.screenshot(wid)), "no grid yet")
     s.xdotool("click", "3")
     time.sleep(0.5)
-    s.key("Down", "Down", "Down", "Down", "Return")  # the fourth item: «Сетка координат»
+    s.key("Down", "Down", "Down", "Down", "Down", "Return")  # the fifth item, after «Текст программы»: «Сетка координат»
     shot = s.steady_screenshot(wid, grid)
     check(grid(shot), "«Сетка координат» from the menu shows the grid")
     s.idle(proc)

@@ -696,14 +696,16 @@ TEST_F(PictureTest, RightClickOpensTheRussianMenuShowingTheSurfacesSettings)
     });
     QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(30, 30), big().canvas().mapToGlobal(QPoint(30, 30)));
     QApplication::sendEvent(&big().canvas(), &right);
-    ASSERT_EQ(items.size(), 5u);
-    const std::vector<std::string> texts = {"Сохранить рисунок…", "Копировать рисунок", "Печать…", "Сетка координат",
-                                            "Координаты под указателем"};
+    ASSERT_EQ(items.size(), 6u);
+    const std::vector<std::string> texts = {"Сохранить рисунок…", "Копировать рисунок", "Печать…", "Текст программы",
+                                            "Сетка координат", "Координаты под указателем"};
     for (size_t i = 0; i < items.size(); ++i)
         EXPECT_EQ(items[i].text, texts[i]);
-    EXPECT_EQ(items[3].checkable && items[4].checkable, true);
-    EXPECT_TRUE(items[3].checked) << "the grid of this picture is on";
-    EXPECT_FALSE(items[4].checked);
+    EXPECT_EQ(items[3].shortcut, "F4");
+    EXPECT_FALSE(items[3].checkable);
+    EXPECT_EQ(items[4].checkable && items[5].checkable, true);
+    EXPECT_TRUE(items[4].checked) << "the grid of this picture is on";
+    EXPECT_FALSE(items[5].checked);
     EXPECT_TRUE(tools(big()).isOn(PictureCommand::Readout)) << "the menu's item acted on the picture clicked";
     EXPECT_FALSE(tools(sheet().small).isOn(PictureCommand::Readout));
 

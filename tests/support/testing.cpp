@@ -1,5 +1,8 @@
 #include "testing.h"
 
+#include "lesson/listing.h"
+#include "lesson/stepping.h"
+
 #include "program.h"
 
 #include <QCoreApplication>
@@ -16,6 +19,9 @@ void settle()
 
 void reset()
 {
+    delete Listing::open();
+    detail::Stepping::the().reset();
+    detail::recordingPixels = false;
     detail::unloadAll();
     settle();
     detail::resetEnded();

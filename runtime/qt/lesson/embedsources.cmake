@@ -1,0 +1,20 @@
+# Writes OUTPUT, a C++ file that registers the files FILES (a list, in the
+# folder's order) as the program's sources, their bytes as they are.
+# Run as cmake -DOUTPUT=... -DFILES=... -P embedsources.cmake.
+set(body "// Made by the build from the program's folder.\n#include \"lesson/sources.h\"\n\nnamespace {\n")
+set(table "")
+set(n 0)
+foreach(f IN LISTS FILES)
+  file(READ ${f} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," bytes "${hex}")
+  string(REGEX REPLACE "(([^,]*,){24})" "\\1\n" bytes "${bytes}")
+  get_filename_component(name ${f} NAME)
+  string(APPEND body "const char file${n}[] = {\n${bytes}'\\0'};\n")
+  string(APPEND table "    {\"${name}\", {file${n}, sizeof file${n} - 1}},\n")
+  math(EXPR n "${n} + 1")
+endforeach()
+string(APPEND body "const rt::SourceFile files[] = {\n${table}};\n")
+string(APPEND body "const rt::detail::SourcesRegistration registration(files, ${n});\n} // namespace\n")
+file(WRITE ${OUTPUT}.tmp "${body}")
+file(COPY_FILE ${OUTPUT}.tmp ${OUTPUT} ONLY_IF_DIFFERENT)
+file(REMOVE ${OUTPUT}.tmp)
