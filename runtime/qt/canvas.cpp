@@ -393,15 +393,18 @@ void Canvas::place(uint64_t epoch)
 
 bool Canvas::pushOverlaid(X11Target& target, const QImage& overlay, const QRect& deviceRect)
 {
-    // What the window lost, with the overlay over it.
+    // What the window lost, with the overlay over it. The pushes that
+    // follow leave alone what the server reports meanwhile: the next take
+    // composes it.
     for (const QRect& lost : takeX11Losses(target).translated(-target.origin))
         if (!pushComposed(target, overlay, lost))
             return false;
     // The changed spans, and the overlay over them, where their colours are
     // few; else the changed pixels, composed.
     if (!drawn_.empty() && overlaySpans_.compose(image_, overlay, drawn_, overlaid_))
-        return pushToX11(target, image_, deviceRect, drawn_)
-               && (overlaid_.empty() || pushToX11(target, image_, deviceRect, overlaid_));
+        return pushToX11(target, image_, deviceRect, drawn_, WhenFull::Wait, Losses::Left)
+               && (overlaid_.empty()
+                   || pushToX11(target, image_, deviceRect, overlaid_, WhenFull::Wait, Losses::Left));
     return pushComposed(target, overlay, deviceRect);
 }
 
@@ -427,7 +430,7 @@ bool Canvas::pushComposed(X11Target& target, const QImage& overlay, const QRect&
                           QImage::Format_RGB32); // the part in use, not copied
     X11Target at = target;
     at.origin += rect.topLeft();
-    const bool pushed = pushToX11(at, composed, composed.rect(), {});
+    const bool pushed = pushToX11(at, composed, composed.rect(), {}, WhenFull::Wait, Losses::Left);
     target.afterQt = at.afterQt; // Qt's requests have arrived
     return pushed;
 }

@@ -871,7 +871,7 @@ QRegion takeX11Losses(X11Target& target)
 }
 
 bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans,
-               WhenFull whenFull)
+               WhenFull whenFull, Losses losses)
 {
     X11Link* link = X11Link::current();
     if (!link || link->broken())
@@ -891,7 +891,7 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
     const QRect picture = image.rect().translated(target.origin);
     // First what the window lost, as the image holds it now.
     QRegion lost;
-    if (link->lostSince(window, target.lossesSeen, lost))
+    if (losses == Losses::Repaired && link->lostSince(window, target.lossesSeen, lost))
         lost = target.visible;
     if (!lost.isEmpty())
         for (const QRect& r : (lost & target.visible) & picture)

@@ -57,13 +57,21 @@ enum class WhenFull {
            // some is left, their changes go into the target's unsent pixels
 };
 
+// Whether a push repairs what the window lost since the last one.
+enum class Losses {
+    Repaired, // first sends them as the image holds them
+    Left,     // sends only the figure: the caller repairs them with pixels
+              // of its own (takeX11Losses), and those that come meanwhile
+              // stay for its next take
+};
+
 // Sends what changed in image since the last push (changed: the pixels
 // whose value changed; spans: those pixels as the rasteriser noted them)
-// and what the window lost since, to the target, and flushes. False, with
-// nothing sent, where this cannot be done exactly: the application is not
-// on X11, or the window's visual is not true colour in pixels of 16 or 32
-// bits. Where its channels are not the image's 8-8-8, the colours are
-// converted to them (fewer bits keep the top ones).
+// and, unless told otherwise, what the window lost since, to the target,
+// and flushes. False, with nothing sent, where this cannot be done exactly:
+// the application is not on X11, or the window's visual is not true colour
+// in pixels of 16 or 32 bits. Where its channels are not the image's
+// 8-8-8, the colours are converted to them (fewer bits keep the top ones).
 //
 // With WhenFull::Merge, on a link that is slower than the figures come (X
 // over a network), a push that finds the socket still full of what came
@@ -74,7 +82,7 @@ enum class WhenFull {
 // has unsent pixels. On a link that keeps up, the socket is never full and
 // nothing changes.
 bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans,
-               WhenFull whenFull = WhenFull::Wait);
+               WhenFull whenFull = WhenFull::Wait, Losses losses = Losses::Repaired);
 
 // What the window lost since the target's last push (at the first push, all
 // of its visible part) and its unsent pixels, in window coordinates, taken

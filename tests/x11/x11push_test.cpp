@@ -255,16 +255,20 @@ protected:
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
     }
     // Whether the figures that follow, one point each far from the middle,
-    // repair what was covered, without Qt's repaint, once the server has
-    // reported it.
-    bool repairedByTheFiguresThatFollow()
+    // repair what was covered, without Qt's repaint, once the run time has
+    // heard of it from the server: a few seconds at most.
+    ::testing::AssertionResult repairedByTheFiguresThatFollow()
     {
-        for (int n = 0; n < 200; ++n) {
-            pic().PSet({-9.5f, -9.5f}, n % 2 ? White : Red);
-            if (showsThePicture())
-                return true;
-        }
-        return false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        ::testing::AssertionResult last = ::testing::AssertionFailure();
+        int n = 0;
+        do {
+            pic().PSet({-9.5f, -9.5f}, n++ % 2 ? White : Red);
+            last = showsThePicture();
+        } while (!last && std::chrono::steady_clock::now() < deadline);
+        if (!last)
+            last << " after " << n << " figures that followed";
+        return last;
     }
 
     Screen screen;
