@@ -57,16 +57,21 @@ TOOLS = {"lintian": "lintian", "appstreamcli": "appstream", "desktop-file-valida
 
 def source_files(root):
     """The files of the source tree: git's own and new ones not ignored, or,
-    outside git, every file but the build trees."""
-    r = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
-                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    if r.returncode == 0:
+    outside git or where git is not installed, every file but the build
+    trees and Python's caches."""
+    try:
+        r = subprocess.run(["git", "-C", root, "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    except FileNotFoundError:
+        r = None
+    if r is not None and r.returncode == 0:
         return [f for f in r.stdout.decode("utf-8", "surrogateescape").split("\0")
                 if f and os.path.isfile(os.path.join(root, f))]
     found = []
     for top, dirs, files in os.walk(root):
         rel = os.path.relpath(top, root)
-        dirs[:] = [d for d in dirs if d != ".git" and not (rel == "." and (d.startswith("build") or d.startswith("obj-")))]
+        dirs[:] = [d for d in dirs if d not in (".git", "__pycache__")
+                   and not (rel == "." and (d.startswith("build") or d.startswith("obj-")))]
         found += [os.path.normpath(os.path.join(rel, f)) for f in files]
     return found
 
