@@ -49,8 +49,12 @@ public:
         static const std::string ownNamespace = [] {
             if (::unshare(CLONE_NEWNS) != 0)
                 return std::string("no mount namespace of our own: ") + std::strerror(errno);
+            // In a chroot "/" is a folder, not a mount point, and cannot be
+            // made private: a tmpfs mounted then could show outside, so
+            // none is.
             if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-                return std::string("mounts cannot be made private: ") + std::strerror(errno);
+                return errno == EINVAL ? std::string("mounts cannot be made private: / is not a mount point (a chroot)")
+                                       : std::string("mounts cannot be made private: ") + std::strerror(errno);
             return std::string();
         }();
         if (!ownNamespace.empty())
