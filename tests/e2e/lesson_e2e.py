@@ -152,8 +152,9 @@ def orrery(s):
     s.key("F5")
     s.idle(proc)  # in the pause's own event loop
     shot = s.screenshot(form)
-    check(picture.sun_shown(shot) and not picture.is_final(shot),
-          "not paused mid-run (the Sun %s, the last picture %s)" % (picture.sun_shown(shot), picture.is_final(shot)))
+    # Held before any of a step's figures: right after the orbit, which runs
+    # over the Sun, the Sun may be missing until the next call draws it.
+    check(not picture.is_final(shot), "not paused mid-run: the picture is the run's last")
     cpu = s.cpu_seconds(proc)
     time.sleep(1.0)
     used = s.cpu_seconds(proc) - cpu
