@@ -8,8 +8,6 @@
 #include "value.h"
 #include "lesson/callsites.h"
 
-#include <source_location>
-
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +37,7 @@ public:
     // Each graphics method takes the place in the program that calls it as
     // its last parameter, which the program leaves out: the listing shows
     // the line, and the picture notes which line drew each pixel.
-    using Where = std::source_location;
+    using Where = SourcePlace;
 
     // Coordinates: (x1, y1) at the upper-left, (x2, y2) at the lower-right
     // corner of the inner area.

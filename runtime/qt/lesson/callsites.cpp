@@ -38,7 +38,7 @@ std::string baseName(const char* path)
 
 } // namespace
 
-SiteIndex siteIndex(const std::source_location& where)
+SiteIndex siteIndex(const SourcePlace& where)
 {
     const unsigned line = where.line(), column = where.column();
     Seen& slot = seen[(line * 7 + column) % seen.size()];
