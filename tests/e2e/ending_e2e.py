@@ -114,7 +114,7 @@ def on_wayland(name, command, title, line):
     """easel on a weston of its own, the picture command's dialog opened
     (none for None), then weston killed."""
     try:
-        from waylandlib import Accessibility, Weston, start
+        from waylandlib import Accessibility, Weston, start, tear_down
         weston = Weston()
     except SystemExit:
         print("the Wayland compositor killed with %s: skipped, no headless weston here" % name)
@@ -139,12 +139,7 @@ def on_wayland(name, command, title, line):
         weston.proc.wait()
         ends(proc, "the Wayland compositor killed with " + name, 1, line)
     finally:
-        if proc and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        if a11y:
-            a11y.close()
-        weston.close()
+        tear_down(proc, a11y, weston)
 
 
 def main():

@@ -20,7 +20,7 @@ import time
 
 import e2elib
 from e2elib import check, parse_ppm, skip, twips, wait_exit
-from waylandlib import BACKGROUND, BLACK, Accessibility, Weston, start
+from waylandlib import BACKGROUND, BLACK, Accessibility, Weston, start, tear_down
 
 
 def inked(shot):
@@ -112,12 +112,7 @@ def main():
         code = wait_exit(proc)
         check(code == 0, "«Выход» ends the program on Wayland (exit code %r)" % code)
     finally:
-        if proc and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        if a11y:
-            a11y.close()
-        weston.close()
+        tear_down(proc, a11y, weston)
     print("wayland e2e: passed")
 
 

@@ -14,7 +14,7 @@ import time
 
 from e2elib import check, idle, twips
 from wayland_animation_e2e import BLUE, picture
-from waylandlib import Accessibility, Weston, start
+from waylandlib import Accessibility, Weston, start, tear_down
 
 
 def find_button(a11y, name, alive):
@@ -65,12 +65,7 @@ def main():
         check(status() == ["Последняя фигура: строка 47, frm1.cpp"], "the run did not end at the eraser: %s" % status())
         print("«Пауза» again: the run went on to its end")
     finally:
-        if proc is not None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
-        if a11y:
-            a11y.close()
-        weston.close()
+        tear_down(proc, a11y, weston)
     print("wayland lesson e2e: passed")
 
 

@@ -232,6 +232,17 @@ def output(proc):
         return f.read().decode(errors="replace").strip()
 
 
+def tear_down(proc, a11y, weston):
+    """What a Wayland test started goes, whichever of it was made: the
+    program (killed if still running), the accessibility bus, weston."""
+    if proc is not None and proc.poll() is None:
+        proc.kill()
+        proc.wait()
+    if a11y:
+        a11y.close()
+    weston.close()
+
+
 def start(weston, a11y, program, button):
     """Starts the program (its target in programs.txt) on Qt's wayland
     platform and waits for its button of this name: (process, button). Skips
