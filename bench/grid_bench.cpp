@@ -7,8 +7,8 @@
 // (or: cmake --build build --target bench_grid)
 #include "frm1.h" // orrery
 #include "formwindow.h"
-#include "picturetools.h"
-#include "program.h"
+#include "picture/picturetools.h"
+#include <rt/program.h>
 #include "onscreen.h"
 #include "testing.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What the X benchmarks share: a form shown and settled on the display, and
 // one run of the orrery timed to the X server's taking every request.
-#include "form.h"
+#include <rt/form.h>
 #include "formwindow.h"
 
 #include <QCoreApplication>

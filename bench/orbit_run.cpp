@@ -3,7 +3,7 @@
 // each line read runs the animation and prints "run SECONDS", timed until the
 // display server or compositor has taken every request. The line "listing"
 // opens the program's listing beside the form instead and prints "listing".
-#include "program.h"
+#include <rt/program.h>
 #include "testing.h"
 #include "formwindow.h"
 #include "frm1.h" // orrery

@@ -3,7 +3,7 @@
 // of the wait; and the memory a run leaves behind. Run on a private Xvfb:
 //   bench/on_xvfb.sh build/bin/present_bench [ROUNDS [--skip-counts]]
 // (or: cmake --build build --target bench_present)
-#include "program.h"
+#include <rt/program.h>
 #include "onscreen.h"
 #include "testing.h"
 #include "form1.h" // drift

@@ -1,5 +1,5 @@
 #pragma once
-#include "rt.h"
+#include <rt/rt.h>
 
 // The graphics editor: six commands that ask for a figure in input boxes and
 // draw it on picPaint.

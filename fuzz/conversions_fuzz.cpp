@@ -3,9 +3,9 @@
 // and as colour components. Every conversion must either give a value that
 // agrees with the others or raise the one run-time error that the rules
 // give; anything else stops the fuzzer.
-#include "color.h"
-#include "error.h"
-#include "value.h"
+#include <rt/color.h>
+#include <rt/error.h>
+#include <rt/value.h>
 
 #include <cfloat>
 #include <cmath>

@@ -16,9 +16,10 @@
 //  - it took no longer than a bound that grows with the picture's size.
 // Anything else stops the fuzzer.
 #include "canvas.h"
-#include "desktop.h"
-#include "form.h"
-#include "program.h"
+#include "surfaceobserver.h"
+#include <rt/desktop.h>
+#include <rt/form.h>
+#include <rt/program.h>
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -377,6 +379,23 @@ void quietOffscreen(QtMsgType type, const QMessageLogContext& context, const QSt
         qtOwn(type, context, message);
 }
 
+// The pixels each surface's latest figure reported as changed.
+class LastChanges : public SurfaceObserver {
+public:
+    void called(const Surface&, const GraphicsCall&) override {}
+    void changed(const Surface& s, const PixelRect& pixels) override { last[&s] = pixels; }
+    void gone(const Surface& s) override { last.erase(&s); }
+    std::map<const Surface*, PixelRect> last;
+};
+
+LastChanges& lastChanges()
+{
+    static LastChanges w;
+    return w;
+}
+
+PixelRect lastChange(const Surface& s) { return lastChanges().last[&s]; }
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -389,6 +408,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qtOwn = qInstallMessageHandler(quietOffscreen);
     static Silent silent;
     setDesktop(&silent);
+    observeSurfaces(&lastChanges());
     return 0;
 }
 
@@ -421,7 +441,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         require(after.size() == before.size(), "a figure keeps the picture's size");
         const PixelRect changed = changedBetween(before, after);
-        const PixelRect reported = pic.lastChange();
+        const PixelRect reported = lastChange(pic);
         require(same(changed, reported), "a figure reports exactly the box of the pixels it changed");
         require(reported.empty() || (reported.left >= 0 && reported.top >= 0 && reported.right < after.width() &&
                                      reported.bottom < after.height()),

@@ -1,5 +1,5 @@
 #pragma once
-#include "rt.h"
+#include <rt/rt.h>
 
 // The main form: wall, roof, the two house forms, and the way out.
 class Form1 : public rt::Form {

@@ -1,5 +1,5 @@
 #pragma once
-#include "rt.h"
+#include <rt/rt.h>
 
 // The second form: three houses drawn by Form1's Домик2.
 class Form2 : public rt::Form {

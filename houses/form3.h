@@ -1,5 +1,5 @@
 #pragma once
-#include "rt.h"
+#include <rt/rt.h>
 
 // The third form: three houses drawn by the module's Домик.
 class Form3 : public rt::Form {

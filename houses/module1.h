@@ -1,5 +1,5 @@
 #pragma once
-#include "rt.h"
+#include <rt/rt.h>
 
 // Draws one house on Form3.
 void Домик(Variant X1, Variant X2, Variant Y1, float Y2);

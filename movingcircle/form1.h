@@ -1,5 +1,5 @@
 #pragma once
-#include "rt.h"
+#include <rt/rt.h>
 
 // One form: a white ring steps across a black picture, held at each place
 // for a counted pause.

@@ -1,5 +1,5 @@
 #pragma once
-#include "rt.h"
+#include <rt/rt.h>
 
 // One form: the Earth circles the Sun, 100 laps of 360 steps, each step
 // waiting as long as the slider said when "Скорость вращения" was clicked.

@@ -1,5 +1,5 @@
 #pragma once
-#include "rt.h"
+#include <rt/rt.h>
 
 // The sine graph: y = sin x from −10 to 10 with both axes and their labels.
 class Form1 : public rt::Form {

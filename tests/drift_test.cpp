@@ -99,10 +99,10 @@ TEST_F(DriftTest, EachRunShowsTwentyOneRingsEachBeforeItsPauseAndLeavesTheCounte
 
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        picture.forgetCalls();
+        rt::testing::forgetCalls(picture);
         recorder.frames.clear();
         f.button("Command1").click();
-        expectTwentyOneRings(picture.calls());
+        expectTwentyOneRings(rt::testing::calls(picture));
         EXPECT_EQ(f.circleX, 11);
         EXPECT_EQ(f.delayCount, 100000001);
 
@@ -133,7 +133,7 @@ TEST_F(DriftTest, EachRunShowsTwentyOneRingsEachBeforeItsPauseAndLeavesTheCounte
         const QImage& img = rt::testing::picture(picture);
         EXPECT_EQ(rt::testing::countPixels(img, background), img.width() * img.height());
     }
-    EXPECT_TRUE(f.calls().empty()); // nothing is drawn on the form itself
+    EXPECT_TRUE(rt::testing::calls(f).empty()); // nothing is drawn on the form itself
 }
 
 TEST_F(DriftTest, ExitEndsTheProgram)

@@ -6,7 +6,7 @@
 #include "fixture.h"
 #include "formwindow.h"
 #include "frm1.h"
-#include "picturetools.h"
+#include "picture/picturetools.h"
 #include "pixels.h"
 
 #include <QApplication>
@@ -100,7 +100,7 @@ protected:
     std::vector<GraphicsCall> drawings()
     {
         std::vector<GraphicsCall> out;
-        for (const GraphicsCall& c : pic().calls())
+        for (const GraphicsCall& c : rt::testing::calls(pic()))
             if (c.kind != Kind::Scale)
                 out.push_back(c);
         return out;
@@ -331,7 +331,7 @@ TEST_P(HostileAnswers, GiveTheirDrawingOrTheirErrorAndThePictureStays)
     ASSERT_TRUE(desktop.errors.empty());
     const QImage before = rt::testing::picture(pic()).copy();
 
-    pic().forgetCalls();
+    rt::testing::forgetCalls(pic());
     press("cmdPoint", {h.text, "5"});
     if (const float* x = std::get_if<float>(&h.asCoordinate)) {
         ASSERT_TRUE(desktop.errors.empty()) << desktop.errors[0].what();
@@ -347,7 +347,7 @@ TEST_P(HostileAnswers, GiveTheirDrawingOrTheirErrorAndThePictureStays)
     EXPECT_EQ(f().x1, Variant(h.text)) << "kept as typed";
 
     desktop.errors.clear();
-    pic().forgetCalls();
+    rt::testing::forgetCalls(pic());
     press("cmdLine", {"1", "1", "2", "2", h.text});
     if (const uint32_t* colour = std::get_if<uint32_t>(&h.asColour)) {
         ASSERT_TRUE(desktop.errors.empty()) << desktop.errors[0].what();
@@ -673,7 +673,7 @@ TEST_F(EaselTest, EveryCommandNamesTheLineOfFrm1ThatDrew)
         {"cmdLineBF", {"5", "5", "9", "9", "9", "9", "9"}, 79, "picPaint.Line(from, to, color, BoxFilled);"},
     };
     for (const Row& r : rows) {
-        pic().forgetCalls();
+        rt::testing::forgetCalls(pic());
         press(r.button, r.answers);
         EXPECT_EQ(rt::testing::sitesOf(pic()), (std::vector<Site>{{"frm1.cpp", r.line}})) << r.button;
         EXPECT_NE(rt::testing::sourceLine("frm1.cpp", r.line).find(r.text), std::string::npos) << r.line;

@@ -8,8 +8,8 @@
 #include "formwindow.h"
 #include "lesson/listing.h"
 #include "lesson/stepping.h"
-#include "picturetools.h"
-#include "readout.h"
+#include "picture/picturetools.h"
+#include "picture/readout.h"
 #include "module1.h"
 #include "pixels.h"
 
@@ -34,7 +34,7 @@ struct Seg {
 std::vector<Seg> lines(const rt::Surface& s)
 {
     std::vector<Seg> out;
-    for (const GraphicsCall& c : s.calls())
+    for (const GraphicsCall& c : rt::testing::calls(s))
         if (c.kind == Kind::Line)
             out.push_back({c.a.x, c.a.y, c.b.x, c.b.y, c.shape});
     return out;
@@ -55,8 +55,8 @@ void expectLines(const std::vector<Seg>& got, const std::vector<Seg>& want)
 
 void expectHouseScale(const rt::Surface& s)
 {
-    ASSERT_FALSE(s.calls().empty());
-    const GraphicsCall& c = s.calls().front();
+    ASSERT_FALSE(rt::testing::calls(s).empty());
+    const GraphicsCall& c = rt::testing::calls(s).front();
     EXPECT_EQ(c.kind, Kind::Scale);
     EXPECT_EQ(c.a.x, 0);
     EXPECT_EQ(c.a.y, 170);
@@ -97,9 +97,9 @@ TEST_F(HousesTest, WallAndRoofSetTheirScaleAndDrawTheirLines)
     f.button("Command1").click();
     expectHouseScale(f);
     expectLines(lines(f), wall);
-    EXPECT_EQ(f.calls().back().color, f.ForeColor());
+    EXPECT_EQ(rt::testing::calls(f).back().color, f.ForeColor());
 
-    f.forgetCalls();
+    rt::testing::forgetCalls(f);
     f.button("Command2").click();
     expectHouseScale(f);
     expectLines(lines(f), roof);
@@ -211,7 +211,7 @@ TEST_F(HousesTest, ClosingAHouseFormUnloadsItAndTheNextShowIsANewEmptyForm)
     main.button("Command4").click();
     Form3& again = rt::form<Form3>();
     EXPECT_TRUE(again.isVisible());
-    EXPECT_TRUE(again.calls().empty());
+    EXPECT_TRUE(rt::testing::calls(again).empty());
     EXPECT_TRUE(isEmpty(again));
 }
 
@@ -292,7 +292,7 @@ TEST_F(HousesTest, EveryCallNamesTheLineOfItsOwnFileThatMadeIt)
     for (const Case& c : cases) {
         rt::Form& f = c.form();
         f.Show();
-        f.forgetCalls();
+        rt::testing::forgetCalls(f);
         for (const auto& b : f.controls())
             if (auto* button = dynamic_cast<rt::Button*>(b.get()); button && button->caption() == c.button)
                 button->click();

@@ -5,7 +5,7 @@
 // starts and ends.
 #include "callsites.h"
 #include "fixture.h"
-#include "picturetools.h"
+#include "picture/picturetools.h"
 #include "formwindow.h"
 #include "frm1.h"
 #include "pixels.h"
@@ -163,7 +163,7 @@ TEST_F(OrreryTest, OnlyTheSpeedButtonTakesTheSlidersPosition)
         EXPECT_EQ(f.speed, before); // moving the slider alone changes nothing
         f.button("cmdSld").click();
         EXPECT_EQ(f.speed, position);
-        EXPECT_TRUE(f.picture("picAnim").calls().empty()); // and draws nothing
+        EXPECT_TRUE(rt::testing::calls(f.picture("picAnim")).empty()); // and draws nothing
     }
     EXPECT_TRUE(desktop.errors.empty());
 }
@@ -180,12 +180,12 @@ TEST_F(OrreryTest, EachRunIs36000StepsOfOrbitSunEarthAndEraser)
 
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE("run " + std::to_string(run));
-        picture.forgetCalls();
+        rt::testing::forgetCalls(picture);
         recorder.frames.clear();
         f.button("cmdStart").click();
         EXPECT_EQ(f.speed, 0);
 
-        const std::vector<GraphicsCall>& calls = picture.calls();
+        const std::vector<GraphicsCall>& calls = rt::testing::calls(picture);
         ASSERT_EQ(calls.size(), 1u + 4u * 36000u);
         EXPECT_EQ(calls[0].kind, Kind::Scale);
         EXPECT_EQ(calls[0].a.x, -10);

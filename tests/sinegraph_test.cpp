@@ -2,7 +2,7 @@
 // points, where the labels land, and the way out.
 #include "callsites.h"
 #include "fixture.h"
-#include "picturetools.h"
+#include "picture/picturetools.h"
 #include "form1.h"
 #include "formwindow.h"
 #include "pixels.h"
@@ -30,7 +30,7 @@ protected:
     std::vector<GraphicsCall> callsOf(Kind kind)
     {
         std::vector<GraphicsCall> out;
-        for (const GraphicsCall& c : pic().calls())
+        for (const GraphicsCall& c : rt::testing::calls(pic()))
             if (c.kind == kind)
                 out.push_back(c);
         return out;
@@ -59,7 +59,7 @@ TEST_F(SineGraphTest, FormIsBuiltFromItsLayout)
 TEST_F(SineGraphTest, OneClickDrawsCurveAxesAndLabelsInThisOrder)
 {
     draw();
-    const std::vector<GraphicsCall>& calls = pic().calls();
+    const std::vector<GraphicsCall>& calls = rt::testing::calls(pic());
     ASSERT_EQ(calls.size(), 1 + 2001 + 1 + 2 * 21 + 1 + 2 * 5);
 
     EXPECT_EQ(calls[0].kind, Kind::Scale);
@@ -159,7 +159,7 @@ TEST_F(SineGraphTest, SecondClickLeavesThePictureAsItWas)
 TEST_F(SineGraphTest, NothingIsDrawnOnTheFormItself)
 {
     draw();
-    EXPECT_TRUE(f().calls().empty());
+    EXPECT_TRUE(rt::testing::calls(f()).empty());
 }
 
 TEST_F(SineGraphTest, ExitEndsTheProgram)

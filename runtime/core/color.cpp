@@ -1,6 +1,6 @@
-#include "color.h"
+#include "rt/color.h"
 
-#include "error.h"
+#include "rt/error.h"
 
 #include <algorithm>
 #include <array>

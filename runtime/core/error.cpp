@@ -1,4 +1,4 @@
-#include "error.h"
+#include "rt/error.h"
 
 namespace rt {
 

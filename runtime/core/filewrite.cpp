@@ -1,6 +1,6 @@
 #include "filewrite.h"
 
-#include "error.h"
+#include "rt/error.h"
 
 #include <cerrno>
 #include <fcntl.h>

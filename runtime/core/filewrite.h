@@ -10,7 +10,7 @@
 // A failure is a run-time error whose description says why (a bad name, no
 // permission, a full disk) and whose detail gives the path; the target and
 // its folder are then as they were. Pure C++ on POSIX.
-#include "error.h"
+#include "rt/error.h"
 
 #include <functional>
 #include <string>

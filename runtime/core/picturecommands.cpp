@@ -33,12 +33,4 @@ const std::vector<PictureCommandInfo>& pictureCommands()
     return all;
 }
 
-const PictureCommandInfo& pictureCommand(PictureCommand c)
-{
-    for (const PictureCommandInfo& i : pictureCommands())
-        if (i.command == c)
-            return i;
-    throw std::logic_error("unknown picture command");
-}
-
 } // namespace rt

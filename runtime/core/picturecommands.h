@@ -21,6 +21,5 @@ struct PictureCommandInfo {
 
 // In the menu's order.
 const std::vector<PictureCommandInfo>& pictureCommands();
-const PictureCommandInfo& pictureCommand(PictureCommand c);
 
 } // namespace rt

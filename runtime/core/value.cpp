@@ -1,6 +1,6 @@
-#include "value.h"
+#include "rt/value.h"
 
-#include "error.h"
+#include "rt/error.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -1,9 +1,9 @@
 #include "canvas.h"
 
-#include "waylandpush.h"
-#include "error.h"
-#include "program.h"
-#include "x11push.h"
+#include "screen/waylandpush.h"
+#include "rt/error.h"
+#include "rt/program.h"
+#include "screen/x11push.h"
 #include "lesson/stepping.h"
 
 #include <QCoreApplication>

@@ -2,12 +2,12 @@
 // The widget behind a drawing surface: it owns an image at the screen's
 // device resolution, draws into it and shows the changed pixels at once.
 // Internal to the run time.
-#include "color.h"
-#include "drawing.h"
+#include "rt/color.h"
+#include "rt/drawing.h"
 #include "figurememory.h"
-#include "overlayspans.h"
+#include "screen/overlayspans.h"
 #include "raster.h"
-#include "x11push.h"
+#include "screen/x11push.h"
 #include "lesson/pixelrecord.h"
 
 #include <QEvent>

@@ -2,7 +2,7 @@
 // The command line, read before there is any window: --help and --version
 // are answered without a display, Qt's own options are left to Qt, and
 // anything else is refused.
-#include "programinfo.h"
+#include "rt/programinfo.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "controls.h"
+#include "rt/controls.h"
 
-#include "program.h"
+#include "rt/program.h"
 
 #include <QPushButton>
 #include <QSlider>

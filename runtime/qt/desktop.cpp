@@ -1,6 +1,6 @@
-#include "desktop.h"
+#include "rt/desktop.h"
 
-#include "ending.h"
+#include "rt/ending.h"
 
 #include <QApplication>
 #include <QCursor>

@@ -1,8 +1,8 @@
 #include "duringrun.h"
 
-#include "desktop.h"
-#include "display.h"
-#include "ending.h"
+#include "rt/desktop.h"
+#include "screen/display.h"
+#include "rt/ending.h"
 #include "lesson/lessonkeys.h"
 
 #include <QCursor>

@@ -1,7 +1,7 @@
-#include "ending.h"
+#include "rt/ending.h"
 
-#include "display.h"
-#include "error.h"
+#include "screen/display.h"
+#include "rt/error.h"
 
 #include <csignal>
 

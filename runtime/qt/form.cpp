@@ -1,9 +1,9 @@
-#include "form.h"
+#include "rt/form.h"
 
 #include "canvas.h"
-#include "desktop.h"
+#include "rt/desktop.h"
 #include "formwindow.h"
-#include "picturemenu.h"
+#include "picture/picturemenu.h"
 #include "screenfit.h"
 
 #include <QSlider>

@@ -1,7 +1,7 @@
 #pragma once
 // How the desktop knows a running program: the desktop entry it belongs to
 // (on Wayland, its app id) and the icon every one of its windows carries.
-#include "programinfo.h"
+#include "rt/programinfo.h"
 
 class QIcon;
 

@@ -1,12 +1,12 @@
-#include "program.h"
+#include "rt/program.h"
 
 #include "lesson/listing.h"
 
 #include "commandline.h"
-#include "desktop.h"
+#include "rt/desktop.h"
 #include "duringrun.h"
 #include "identity.h"
-#include "display.h"
+#include "screen/display.h"
 #include "scalefactor.h"
 
 #include <QApplication>

@@ -1,9 +1,10 @@
-#include "surface.h"
+#include "rt/surface.h"
 
 #include "canvas.h"
 #include "duringrun.h"
-#include "ending.h"
-#include "error.h"
+#include "rt/ending.h"
+#include "rt/error.h"
+#include "surfaceobserver.h"
 #include "usermap.h"
 #include "farfigure.h"
 #include "lesson/stepping.h"
@@ -75,18 +76,22 @@ double figureCentre(double i, int w) { return i + (w % 2 ? 0.5 : 1.0); }
 } // namespace
 
 Surface::Surface(Canvas* canvas) : canvas_(canvas) {}
-Surface::~Surface() = default;
-
 namespace {
-bool recordingCalls = false;
+SurfaceObserver* observer = nullptr;
 }
 
-void Surface::recordCalls(bool on) { recordingCalls = on; }
+void observeSurfaces(SurfaceObserver* o) { observer = o; }
 
-void Surface::record(GraphicsCall call)
+Surface::~Surface()
 {
-    if (recordingCalls)
-        calls_.push_back(std::move(call));
+    if (observer)
+        observer->gone(*this);
+}
+
+void Surface::record(const GraphicsCall& call)
+{
+    if (observer)
+        observer->called(*this, call);
 }
 
 void Surface::Scale(Point upperLeft, Point lowerRight, Where where)
@@ -248,7 +253,8 @@ void Surface::drawCircle(Point centre, float radius, Color color)
 
 void Surface::show(const PixelRect& changed)
 {
-    lastChange_ = changed;
+    if (observer)
+        observer->changed(*this, changed);
     canvas_->present(changed);
     detail::afterFigure();
     detail::atDrawingCall(); // a close request, an exposure: taken in now and then during a run

@@ -2,7 +2,7 @@
 // A surface's user coordinate system laid on its device pixels, both ways,
 // in double precision: what the graphics methods draw by, and what the grid
 // and the coordinate readout measure by. Internal to the run time.
-#include "drawing.h"
+#include "rt/drawing.h"
 
 #include <cmath>
 

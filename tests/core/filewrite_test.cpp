@@ -1,7 +1,7 @@
 // Writing a file whole or not at all: what a name may be, what a replaced
 // file keeps, what is refused, that the temporary file is always a new one
 // of our own, and what a full or read-only file system does.
-#include "error.h"
+#include <rt/error.h>
 #include "filewrite.h"
 #include "scratchfs.h"
 

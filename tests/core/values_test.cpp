@@ -2,10 +2,10 @@
 // Russian locale, single precision, rounding to integers and bytes, the
 // palette and the mixing of colours, and text that is no number at all,
 // read as the easel reads its answers.
-#include "color.h"
+#include <rt/color.h>
 #include "desktop_locale.h"
-#include "error.h"
-#include "value.h"
+#include <rt/error.h>
+#include <rt/value.h>
 
 #include <gtest/gtest.h>
 

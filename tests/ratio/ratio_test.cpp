@@ -2,7 +2,7 @@
 // of this binary): the picture kept never exceeds kPicturePixelLimit, and
 // the figures that fall inside it are drawn where the ratio puts them.
 #include "fixture.h"
-#include "rt.h"
+#include <rt/rt.h>
 
 #include <QGuiApplication>
 #include <cstdlib>
@@ -58,7 +58,7 @@ TEST_F(RatioTest, HugeDevicePicturesStayWithinTheLimitAndDrawInside)
         EXPECT_EQ(img.pixel(first + width - 1, first + width - 1) | 0xFF000000u, red);
         EXPECT_EQ(img.pixel(first + width, first + width) | 0xFF000000u, white);
         EXPECT_EQ(img.pixel(first - 1, first) | 0xFF000000u, white);
-        const PixelRect changed = pic.lastChange();
+        const PixelRect changed = rt::testing::lastChange(pic);
         EXPECT_EQ(changed.left, first);
         EXPECT_EQ(changed.top, first);
         EXPECT_LT(changed.right, img.width());

@@ -4,7 +4,7 @@
 // click, a shortcut), is dropped, then and once the handler returns.
 #include "fixture.h"
 #include "formwindow.h"
-#include "rt.h"
+#include <rt/rt.h>
 
 #include <QAction>
 #include <QWindow>

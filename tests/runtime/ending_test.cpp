@@ -4,7 +4,7 @@
 // figure; a dialog whose form goes away is cancelled, never destroyed with
 // the form.
 #include "fixture.h"
-#include "rt.h"
+#include <rt/rt.h>
 
 #include <QDialog>
 #include <QTimer>

@@ -4,7 +4,7 @@
 // The lines run through pixel centres with directions that put no pixel on
 // a tie, so that both figures are decided by the same exact geometry.
 #include "pixels.h"
-#include "rt.h"
+#include <rt/rt.h>
 #include "sheet.h"
 
 #include <cfloat>

@@ -3,7 +3,7 @@
 // be had is error 7, reported once, and the program goes on; std::bad_alloc
 // anywhere in a handler, in its dialogs too, is error 7.
 #include "fixture.h"
-#include "rt.h"
+#include <rt/rt.h>
 
 #include <QDialog>
 #include <QTimer>
@@ -82,7 +82,7 @@ TEST_F(MemoryTest, HugeSurfacesKeepAPictureWithinTheLimitAndDrawThere)
         EXPECT_EQ(at(img, c.kept.width() - 1, 1), c.kept.width() == c.w ? white : red);
         EXPECT_EQ(at(img, 1, c.kept.height() - 1), c.kept.height() == c.h ? white : red);
         EXPECT_EQ(at(img, 5, 5), white);
-        const PixelRect changed = pic().lastChange();
+        const PixelRect changed = rt::testing::lastChange(pic());
         EXPECT_EQ(changed.left, 1);
         EXPECT_EQ(changed.top, 1);
         EXPECT_LT(changed.right, c.kept.width());

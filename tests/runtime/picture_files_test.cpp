@@ -5,10 +5,10 @@
 #include "filewrite.h"
 #include "fixture.h"
 #include "formwindow.h"
-#include "picturefile.h"
-#include "pictureprint.h"
-#include "picturetools.h"
-#include "rt.h"
+#include "picture/picturefile.h"
+#include "picture/pictureprint.h"
+#include "picture/picturetools.h"
+#include <rt/rt.h>
 #include "scratchfs.h"
 
 #include <QAbstractButton>

@@ -3,8 +3,8 @@
 // let go, never destroyed with the form's window, and the code that waits
 // for it returns as if the user had cancelled.
 #include "fixture.h"
-#include "picturetools.h"
-#include "rt.h"
+#include "picture/picturetools.h"
+#include <rt/rt.h>
 
 #include <QApplication>
 #include <QContextMenuEvent>

@@ -5,11 +5,11 @@
 #include "fixture.h"
 #include "filewrite.h"
 #include "formwindow.h"
-#include "picturefile.h"
-#include "picturemenu.h"
-#include "pictureprint.h"
-#include "picturetools.h"
-#include "rt.h"
+#include "picture/picturefile.h"
+#include "picture/picturemenu.h"
+#include "picture/pictureprint.h"
+#include "picture/picturetools.h"
+#include <rt/rt.h>
 
 #include <QAccessible>
 #include <QAction>

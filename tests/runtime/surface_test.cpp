@@ -126,9 +126,9 @@ TEST_F(SurfaceTest, FilledCircleDrawnAgainChangesNothingAndSaysSo)
         pic().Cls();
         pic().Scale({0, 0}, c.scale);
         pic().Circle(c.centre, c.radius, Red);
-        EXPECT_FALSE(pic().lastChange().empty());
+        EXPECT_FALSE(rt::testing::lastChange(pic()).empty());
         pic().Circle(c.centre, c.radius, Red);
-        EXPECT_TRUE(pic().lastChange().empty());
+        EXPECT_TRUE(rt::testing::lastChange(pic()).empty());
     }
 }
 
@@ -146,7 +146,7 @@ TEST_F(FreshSurfaceTest, DesignScaleMapsUntilScaleIsCalled)
 {
     // Before any Scale a fresh surface uses its design scale, here the
     // default twips: 15 twips to the pixel.
-    ASSERT_TRUE(pic().calls().empty()) << "no Scale yet";
+    ASSERT_TRUE(rt::testing::calls(pic()).empty()) << "no Scale yet";
     EXPECT_TRUE(pic().scale().twips);
     pic().PSet({750, 1500}, Red);
     EXPECT_EQ(pixel(pic(), 50, 100), red);
@@ -181,7 +181,7 @@ TEST_F(SurfaceTest, PrintWritesTextTopLeftAtTheCurrentPosition)
     EXPECT_LE(minX, 53);
     EXPECT_GE(minY, 60);
     EXPECT_LE(minY, 66);
-    EXPECT_EQ(pic().calls().back().text, "-10");
+    EXPECT_EQ(rt::testing::calls(pic()).back().text, "-10");
 }
 
 TEST_F(SurfaceTest, ExtremeGeometryNeitherCrashesNorHangs)

@@ -1,9 +1,10 @@
 #pragma once
 // The program's lines that a surface's recorded graphics calls came from,
 // and the embedded text of a line, for tables of call sites.
-#include "lesson/callsites.h"
+#include <rt/callsites.h>
 #include "lesson/sources.h"
-#include "surface.h"
+#include "testing.h"
+#include <rt/surface.h>
 
 #include <ostream>
 #include <string>
@@ -20,7 +21,7 @@ struct Site {
 inline std::vector<Site> sitesOf(const Surface& s)
 {
     std::vector<Site> out;
-    for (const GraphicsCall& c : s.calls()) {
+    for (const GraphicsCall& c : rt::testing::calls(s)) {
         const CallSite& where = detail::callSite(c.site);
         out.push_back({where.file, where.line});
     }

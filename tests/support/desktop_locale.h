@@ -1,7 +1,7 @@
 #pragma once
 // The locale that conversions of typed text read by, set for one scope:
 // the one before is back when the scope ends, whatever the test did.
-#include "value.h"
+#include <rt/value.h>
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A clean slate for each in-process program test: no form loaded, the
 // program not ended, input boxes answered from a script.
-#include "form.h"
+#include <rt/form.h>
 #include "testing.h"
 
 #include <QEvent>

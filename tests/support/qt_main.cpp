@@ -1,7 +1,8 @@
 // The main of every in-process test binary: a headless Qt application set up
 // as the programs set theirs up, then GoogleTest.
-#include "program.h"
-#include "surface.h"
+#include <rt/program.h>
+#include "testing.h"
+#include <rt/surface.h>
 
 #include <QApplication>
 #include <cstdlib>
@@ -61,7 +62,7 @@ int main(int argc, char** argv)
     {
         const auto app = rt::detail::makeApplication(argc, argv);
         rt::prepareApplication(*app, "tests");
-        rt::Surface::recordCalls(true); // the tests read back what was drawn
+        rt::testing::watchSurfaces(); // the tests read back what was drawn
         testing::InitGoogleTest(&argc, argv);
         status = RUN_ALL_TESTS();
     }

@@ -3,7 +3,7 @@
 // white (204 with its frame), and a button whose handler fails on a typo
 // in its input.
 #include "fixture.h"
-#include "rt.h"
+#include <rt/rt.h>
 
 class Sheet : public rt::Form {
 public:

@@ -3,8 +3,9 @@
 // input boxes from a script and keeps the errors it was asked to report, and
 // read-back of what a surface shows. Never linked into the programs.
 #include "canvas.h"
-#include "desktop.h"
-#include "surface.h"
+#include "surfaceobserver.h"
+#include <rt/desktop.h>
+#include <rt/surface.h>
 
 #include <QImage>
 #include <deque>
@@ -54,6 +55,14 @@ private:
 inline const QImage& picture(const Surface& s) { return s.canvas().constImage(); }
 inline QRgb pixel(const Surface& s, int x, int y) { return s.canvas().constImage().pixel(x, y) | 0xFF000000u; }
 inline QRgb rgb(Color c) { return c.isSystem() ? 0 : (0xFF000000u | c.red() << 16 | c.green() << 8 | c.blue()); }
+
+// What a surface drew, as the harness watched it from the start of the
+// test binary: its graphics calls, and the pixels its latest figure changed.
+const std::vector<GraphicsCall>& calls(const Surface& s);
+void forgetCalls(const Surface& s);
+PixelRect lastChange(const Surface& s);
+// Installs the watch; the test binaries' main does.
+void watchSurfaces();
 
 // Lets deferred deletions of closed forms happen, as the event loop would.
 void settle();

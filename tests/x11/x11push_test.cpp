@@ -9,9 +9,9 @@
 // the figures that follow bring the picture as it is.
 #include "fixture.h"
 #include "formwindow.h"
-#include "gridoverlay.h"
-#include "picturetools.h"
-#include "rt.h"
+#include "picture/gridoverlay.h"
+#include "picture/picturetools.h"
+#include <rt/rt.h>
 
 #include <QGuiApplication>
 #include <QWindow>

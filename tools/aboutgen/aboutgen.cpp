@@ -416,7 +416,7 @@ std::string cString(const std::string& s)
 std::string cppSource(const Facts& f, const About& a, const std::string& from)
 {
     std::string out = "// Made by aboutgen from " + from + "; do not edit.\n";
-    out += "#include \"programinfo.h\"\n\n";
+    out += "#include <rt/programinfo.h>\n\n";
     out += "const rt::ProgramInfo rt::thisProgram = {\n";
     out += "    " + cString(f.id) + ",\n";
     out += "    " + cString(f.executable) + ",\n";

@@ -1,4 +1,4 @@
-#include "callsites.h"
+#include "rt/callsites.h"
 
 #include <array>
 #include <map>

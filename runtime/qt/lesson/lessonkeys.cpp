@@ -3,7 +3,7 @@
 #include "canvas.h"
 #include "formwindow.h"
 #include "listing.h"
-#include "picturetools.h"
+#include "picture/picturetools.h"
 #include "stepping.h"
 
 #include <QApplication>

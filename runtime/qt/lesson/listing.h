@@ -5,7 +5,7 @@
 // about to draw; a tool bar for pause, step and speed. A click on a line
 // makes the pixels that line drew last flash for a second. One listing a
 // program, opened with F4 or from a surface's menu. Internal to the run time.
-#include "callsites.h"
+#include "rt/callsites.h"
 #include "stepping.h"
 
 #include <QElapsedTimer>

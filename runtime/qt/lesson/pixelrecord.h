@@ -7,7 +7,7 @@
 // nothing more. The memory is taken at the first figure after that which
 // changes a pixel: two bytes a pixel of the picture, which
 // kPicturePixelLimit caps. Pure C++.
-#include "callsites.h"
+#include "rt/callsites.h"
 #include "raster.h"
 
 #include <vector>

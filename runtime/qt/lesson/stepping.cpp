@@ -1,9 +1,9 @@
 #include "stepping.h"
 
-#include "display.h"
+#include "screen/display.h"
 #include "duringrun.h"
-#include "ending.h"
-#include "program.h"
+#include "rt/ending.h"
+#include "rt/program.h"
 
 namespace rt::detail {
 

@@ -7,7 +7,7 @@
 // passed. Counting loops between the figures run at their own speed. While
 // a handler is held, input is dropped as during a run, except what reaches
 // the listing and the picture tools (duringrun.h). Internal to the run time.
-#include "callsites.h"
+#include "rt/callsites.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "waylandpush.h"
+#include "screen/waylandpush.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -9,14 +9,14 @@
 // setFillStyle(s), Value() and setValue(v). Everything else is the run
 // time's own and is written in lower camel case (toSingle, toInt16,
 // paletteColor, form<F>()); types are upper camel case.
-#include "color.h"
-#include "controls.h"
-#include "desktop.h"
-#include "error.h"
-#include "form.h"
-#include "layout.h"
-#include "program.h"
-#include "surface.h"
-#include "value.h"
+#include <rt/color.h>
+#include <rt/controls.h>
+#include <rt/desktop.h>
+#include <rt/error.h>
+#include <rt/form.h>
+#include <rt/layout.h>
+#include <rt/program.h>
+#include <rt/surface.h>
+#include <rt/value.h>
 
 using rt::Variant;

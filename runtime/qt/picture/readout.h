@@ -5,7 +5,7 @@
 // running handler takes no events, and none is made for it. A new user
 // coordinate system is read in when the run that set it ends. Internal to
 // the run time.
-#include "gridoverlay.h"
+#include "picture/gridoverlay.h"
 
 #include <QLabel>
 #include <QObject>

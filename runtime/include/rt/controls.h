@@ -1,6 +1,6 @@
 #pragma once
 // The controls a form is built of: command buttons, picture boxes, sliders.
-#include "surface.h"
+#include <rt/surface.h>
 
 #include <functional>
 #include <memory>

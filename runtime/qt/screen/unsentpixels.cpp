@@ -1,4 +1,4 @@
-#include "unsentpixels.h"
+#include "screen/unsentpixels.h"
 
 #include <utility>
 

@@ -3,9 +3,9 @@
 // picture box's: saving, copying and printing its picture, its coordinate
 // grid and its coordinate readout. The settings last as long as the
 // surface; nothing is kept on disk. Internal to the run time.
-#include "gridoverlay.h"
+#include "picture/gridoverlay.h"
 #include "picturecommands.h"
-#include "readout.h"
+#include "picture/readout.h"
 
 #include <QObject>
 #include <vector>

@@ -2,11 +2,10 @@
 // A drawing surface: a form or a picture box. Its graphics methods take user
 // coordinates in the system that Scale sets, and what they draw is on the
 // screen when they return.
-#include "color.h"
-#include "drawing.h"
-#include "raster.h"
-#include "value.h"
-#include "lesson/callsites.h"
+#include <rt/color.h>
+#include <rt/drawing.h>
+#include <rt/value.h>
+#include <rt/callsites.h>
 
 #include <memory>
 #include <string>
@@ -16,17 +15,8 @@ namespace rt {
 
 class Canvas; // the pixels and the window behind a surface
 
-// One graphics call as the surface received it, for tests to read back.
-struct GraphicsCall {
-    enum class Kind { Scale, Line, Circle, PSet, Print };
-    Kind kind = Kind::Scale;
-    Point a = {}, b = {};           // Scale, Line: the two points; Circle, PSet, Print: a
-    float radius = 0;     // Circle
-    Color color = {};     // the colour asked for (ForeColor when none was given)
-    LineShape shape = LineShape::Segment;
-    std::string text = {}; // Print
-    SiteIndex site = 0;    // the program's line that made the call
-};
+struct GraphicsCall;
+struct PixelRect;
 
 class Surface {
 public:
@@ -69,22 +59,13 @@ public:
     // Empties the surface to its background colour.
     void Cls(Where where = Where::current());
 
-    // Read back by tests: the calls made so far, and the canvas. The calls
-    // are kept only after recordCalls(true), which the test harness asks
-    // for; a program keeps none, so a long animation needs no more memory.
-    const std::vector<GraphicsCall>& calls() const { return calls_; }
-    void forgetCalls() { calls_.clear(); }
-    static void recordCalls(bool on);
     Canvas& canvas() const { return *canvas_; }
-    // The device pixels the last figure changed, as it reported them to be
-    // shown: exactly the box of the pixels whose value changed.
-    PixelRect lastChange() const { return lastChange_; }
 
 protected:
     explicit Surface(Canvas* canvas);
 
 private:
-    void record(GraphicsCall call);
+    void record(const GraphicsCall& call);
     void drawLine(Point from, Point to, Color color, LineShape shape);
     void drawCircle(Point centre, float radius, Color color);
     void drawPoint(Point p, Color color);
@@ -102,8 +83,6 @@ private:
     rt::FillStyle fillStyle_ = rt::FillStyle::Transparent;
     int drawWidth_ = 1;
     Point current_;
-    PixelRect lastChange_;
-    std::vector<GraphicsCall> calls_;
 };
 
 } // namespace rt

@@ -1,4 +1,4 @@
-#include "display.h"
+#include "screen/display.h"
 
 #include <QGuiApplication>
 #include <QScreen>

@@ -1,4 +1,4 @@
-#include "x11push.h"
+#include "screen/x11push.h"
 
 #include <QGuiApplication>
 #include <QSysInfo>

@@ -1,4 +1,4 @@
-#include "overlayspans.h"
+#include "screen/overlayspans.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // The value types of drawing that surfaces, canvases and layout tables
 // share: a point in user units, the shapes of Line, fill styles, what a
 // hidden picture keeps, and the user coordinate system.
-#include "value.h"
+#include <rt/value.h>
 
 namespace rt {
 

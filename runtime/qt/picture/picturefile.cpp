@@ -1,7 +1,7 @@
-#include "picturefile.h"
+#include "picture/picturefile.h"
 
 #include "canvas.h"
-#include "desktop.h"
+#include "rt/desktop.h"
 #include "filewrite.h"
 
 #include <QBuffer>

@@ -1,11 +1,11 @@
-#include "picturemenu.h"
+#include "picture/picturemenu.h"
 
-#include "desktop.h"
+#include "rt/desktop.h"
 #include "formwindow.h"
 #include "lesson/lessonkeys.h"
 #include "lesson/listing.h"
-#include "picturetools.h"
-#include "surfaceaccess.h"
+#include "picture/picturetools.h"
+#include "picture/surfaceaccess.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
-#include "surfaceaccess.h"
+#include "picture/surfaceaccess.h"
 
 #include "lesson/listing.h"
 
 #include "formwindow.h"
-#include "picturetools.h"
+#include "picture/picturetools.h"
 
 #include <QAccessibleWidget>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "readout.h"
+#include "picture/readout.h"
 
 #include "canvas.h"
 #include "ruler.h"

@@ -1,10 +1,10 @@
-#include "pictureprint.h"
+#include "picture/pictureprint.h"
 
 #include "canvas.h"
-#include "desktop.h"
+#include "rt/desktop.h"
 #include "filewrite.h"
 #include "pagefit.h"
-#include "picturefile.h"
+#include "picture/picturefile.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,11 +1,11 @@
 #pragma once
 // A form: a window built from its layout table, itself a drawing surface,
 // with one default instance per form class.
-#include "controls.h"
-#include "layout.h"
-#include "program.h"
-#include "programinfo.h"
-#include "surface.h"
+#include <rt/controls.h>
+#include <rt/layout.h>
+#include <rt/program.h>
+#include <rt/programinfo.h>
+#include <rt/surface.h>
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // The program: which forms are loaded, the default instances, running a
 // handler as every Click runs, and the end of the program.
-#include "ending.h"
+#include <rt/ending.h>
 
 #include <functional>
 #include <memory>

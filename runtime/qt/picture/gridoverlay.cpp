@@ -1,4 +1,4 @@
-#include "gridoverlay.h"
+#include "picture/gridoverlay.h"
 
 #include "ruler.h"
 #include "usermap.h"

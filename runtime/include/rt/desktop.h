@@ -1,7 +1,7 @@
 #pragma once
 // What a program asks of the desktop: input boxes, and the box in which
 // run-time errors are reported.
-#include "error.h"
+#include <rt/error.h>
 
 #include <chrono>
 #include <optional>

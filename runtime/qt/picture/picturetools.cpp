@@ -1,8 +1,8 @@
-#include "picturetools.h"
+#include "picture/picturetools.h"
 
 #include "canvas.h"
-#include "picturefile.h"
-#include "pictureprint.h"
+#include "picture/picturefile.h"
+#include "picture/pictureprint.h"
 
 #include <map>
 

@@ -1,8 +1,8 @@
 #pragma once
 // A form's layout table: one row for the form, one per control, positions
 // and sizes in twips, as plain data.
-#include "color.h"
-#include "drawing.h"
+#include <rt/color.h>
+#include <rt/drawing.h>
 
 #include <optional>
 #include <vector>

@@ -27,7 +27,7 @@
 // requests go on Qt's connection and the whole visible part goes again at
 // most ten times a second. Internal to the run time; the canvas chooses it.
 #include "raster.h"
-#include "unsentpixels.h"
+#include "screen/unsentpixels.h"
 
 #include <QImage>
 #include <QRect>
