@@ -62,12 +62,24 @@ struct Fd {
 
 namespace detail {
 
+// Fills raw with the system's random bytes: false when it has none yet.
+static bool systemRandom(unsigned char* raw, size_t size)
+{
+#ifdef __EMSCRIPTEN__
+    // No getrandom() in WebAssembly: getentropy() draws on the page's or
+    // node's own generator.
+    return ::getentropy(raw, size) == 0;
+#else
+    return ::getrandom(raw, size, GRND_NONBLOCK) == ssize_t(size);
+#endif
+}
+
 TemporaryNames randomTemporaryNames()
 {
     return [] {
         static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         unsigned char raw[10];
-        if (::getrandom(raw, sizeof raw, GRND_NONBLOCK) != ssize_t(sizeof raw)) {
+        if (!systemRandom(raw, sizeof raw)) {
             static std::mt19937_64 fallback(std::random_device{}() ^ std::uint64_t(::getpid()));
             for (unsigned char& c : raw)
                 c = static_cast<unsigned char>(fallback());

@@ -14,14 +14,25 @@ namespace rt {
 
 // ---- locale -------------------------------------------------------------
 
+// Whether the C library knows which locales there are and how each writes
+// numbers. Emscripten's takes any name and writes a decimal point in all of
+// them: in WebAssembly the language of the name decides, as it does natively
+// for a locale that is not installed.
+#ifdef __EMSCRIPTEN__
+constexpr bool cLibraryKnowsLocales = false;
+#else
+constexpr bool cLibraryKnowsLocales = true;
+#endif
+
 NumberLocale NumberLocale::named(std::string_view name)
 {
     std::string n(name);
-    if (locale_t loc = newlocale(LC_NUMERIC_MASK, n.c_str(), locale_t(0))) {
-        std::string sep = nl_langinfo_l(RADIXCHAR, loc);
-        freelocale(loc);
-        return {sep.empty() ? "." : sep};
-    }
+    if (cLibraryKnowsLocales)
+        if (locale_t loc = newlocale(LC_NUMERIC_MASK, n.c_str(), locale_t(0))) {
+            std::string sep = nl_langinfo_l(RADIXCHAR, loc);
+            freelocale(loc);
+            return {sep.empty() ? "." : sep};
+        }
     // The locale is not installed: go by the language, as it writes numbers.
     static const char* commaLanguages[] = {"ru", "uk", "be", "kk", "de", "fr", "es", "it", "pt",
                                            "pl", "cs", "sk", "nl", "sv", "fi", "da", "nb", "nn",

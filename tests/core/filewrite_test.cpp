@@ -52,6 +52,14 @@ struct stat statOf(const std::string& path)
 
 const int badName = 52, diskFull = 61, denied = 70;
 
+// What Emscripten's file system leaves out, in WebAssembly under node: hard
+// links, and a umask that new files are given (its umask() keeps a number).
+#ifdef __EMSCRIPTEN__
+constexpr bool hardLinksAndUmask = false;
+#else
+constexpr bool hardLinksAndUmask = true;
+#endif
+
 } // namespace
 
 TEST(FileWrite, NamesAndFoldersThatCannotHoldAFile)
@@ -98,10 +106,12 @@ TEST(FileWrite, AReplacedFileKeepsItsModeAndOwner)
         EXPECT_EQ(contents(path), "new");
         EXPECT_EQ(statOf(path).st_mode & 07777, mode) << std::oct << mode;
     }
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ASSERT_EQ(errorOf(dir / "fresh.png", "new"), 0);
-    EXPECT_EQ(statOf(dir / "fresh.png").st_mode & 0777, 0666 & ~mask) << "a new file as the umask says";
+    if (hardLinksAndUmask) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ASSERT_EQ(errorOf(dir / "fresh.png", "new"), 0);
+        EXPECT_EQ(statOf(dir / "fresh.png").st_mode & 0777, 0666 & ~mask) << "a new file as the umask says";
+    }
 
     if (::geteuid() != 0) {
         GTEST_SKIP() << "keeping another user's ownership needs root";
@@ -130,12 +140,14 @@ TEST(FileWrite, TheNameIsReplacedNeverWrittenThrough)
 {
     scratch::Folder dir;
     // A second hard link keeps the old bytes: the name written gets the new ones.
-    put(dir / "a.png", "old");
-    ASSERT_EQ(::link((dir / "a.png").c_str(), (dir / "b.png").c_str()), 0);
-    ASSERT_EQ(errorOf(dir / "a.png", "new"), 0);
-    EXPECT_EQ(contents(dir / "a.png"), "new");
-    EXPECT_EQ(contents(dir / "b.png"), "old");
-    EXPECT_EQ(statOf(dir / "a.png").st_nlink, 1u);
+    if (hardLinksAndUmask) {
+        put(dir / "a.png", "old");
+        ASSERT_EQ(::link((dir / "a.png").c_str(), (dir / "b.png").c_str()), 0);
+        ASSERT_EQ(errorOf(dir / "a.png", "new"), 0);
+        EXPECT_EQ(contents(dir / "a.png"), "new");
+        EXPECT_EQ(contents(dir / "b.png"), "old");
+        EXPECT_EQ(statOf(dir / "a.png").st_nlink, 1u);
+    }
     // A symbolic link of that name becomes the file; what it pointed at stays.
     put(dir / "victim", "kept");
     ASSERT_EQ(::symlink((dir / "victim").c_str(), (dir / "link.png").c_str()), 0);

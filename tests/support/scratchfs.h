@@ -29,8 +29,10 @@ public:
     }
     ~Folder()
     {
+#ifndef __EMSCRIPTEN__
         if (mounted_)
             ::umount2(path_.c_str(), MNT_DETACH);
+#endif
         if (!path_.empty())
             std::system(("rm -rf '" + path_ + "'").c_str());
     }
@@ -44,6 +46,10 @@ public:
     // why it could not be.
     std::string mountTmpfs(size_t bytes)
     {
+#ifdef __EMSCRIPTEN__
+        (void)bytes;
+        return "WebAssembly has no file systems to mount";
+#else
         if (::geteuid() != 0)
             return "mounting a file system needs root";
         static const std::string ownNamespace = [] {
@@ -64,16 +70,21 @@ public:
             return std::string("no tmpfs here: ") + std::strerror(errno);
         mounted_ = true;
         return "";
+#endif
     }
     // The mounted tmpfs read-only from now on.
     bool makeReadOnly()
     {
+#ifdef __EMSCRIPTEN__
+        return false;
+#else
         return mounted_ && ::mount(nullptr, path_.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+#endif
     }
 
 private:
     std::string path_;
-    bool mounted_ = false;
+    [[maybe_unused]] bool mounted_ = false; // never in WebAssembly
 };
 
 inline void put(const std::string& path, const std::string& bytes, mode_t mode = 0644)

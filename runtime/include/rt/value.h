@@ -15,7 +15,8 @@ struct NumberLocale {
 
     // The locale of the environment (LC_ALL, then LC_NUMERIC, then LANG).
     static NumberLocale fromEnvironment();
-    // The locale of a name such as "ru_RU.UTF-8" or "C".
+    // The locale of a name such as "ru_RU.UTF-8" or "C": the C library's
+    // where it has it, else (and always in WebAssembly) by its language.
     static NumberLocale named(std::string_view name);
 };
 
