@@ -167,7 +167,7 @@ std::string Form::caption() const { return window_->windowTitle().toStdString();
 namespace {
 
 // How a report names a kind of control: the accessor that asks for one,
-// and the words for one, for none of one, for several and for none at all.
+// and the words for one, for one missing, for several and for none.
 struct KindWords {
     const char* accessor;
     const char* one;
@@ -213,9 +213,9 @@ C& named(const Form& form, const std::string& name)
         if (dynamic_cast<const C*>(c.get()))
             ofKind += (ofKind.empty() ? "«" : ", «") + c->name() + "»";
     }
+    const std::string has = ofKind.empty() ? std::string(w.ofNone) + " на ней нет" : w.several + (" на ней: " + ofKind);
     throw RuntimeError(ErrorCode::ControlNotFound,
-                       asked + "на форме «" + form.caption() + "» нет " + w.ofOne + " «" + name + "»; " +
-                           (ofKind.empty() ? std::string(w.ofNone) + " на ней нет" : std::string(w.several) + " на ней: " + ofKind));
+                       asked + "на форме «" + form.caption() + "» нет " + w.ofOne + " «" + name + "»; " + has);
 }
 
 } // namespace
