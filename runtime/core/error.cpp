@@ -10,10 +10,12 @@ std::string describe(ErrorCode code)
     case ErrorCode::OutOfMemory: return "Недостаточно памяти";
     case ErrorCode::DivisionByZero: return "Деление на ноль";
     case ErrorCode::TypeMismatch: return "Несоответствие типов";
+    case ErrorCode::InternalError: return "Внутренняя ошибка";
     case ErrorCode::BadFileName: return "Недопустимое имя файла";
     case ErrorCode::DiskFull: return "Диск заполнен";
     case ErrorCode::PermissionDenied: return "Отказано в доступе";
     case ErrorCode::FileAccess: return "Ошибка доступа к файлу";
+    case ErrorCode::ControlNotFound: return "Элемент управления не найден";
     }
     return "Неизвестная ошибка";
 }

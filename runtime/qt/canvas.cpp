@@ -1,10 +1,9 @@
 #include "canvas.h"
 
+#include "errorreport.h"
 #include "screen/waylandpush.h"
 #include "rt/error.h"
-#include "rt/program.h"
 #include "screen/x11push.h"
-#include "lesson/stepping.h"
 
 #include <QCoreApplication>
 #include <QPaintEvent>
@@ -207,8 +206,13 @@ void Canvas::shortageSeen()
     // once control is back in the event loop, unless a figure reports it
     // first.
     QTimer::singleShot(0, this, [this] {
-        if (shortage_ == Shortage::Unreported)
-            dispatch([this] { prepareToDraw(); });
+        if (shortage_ != Shortage::Unreported)
+            return;
+        try {
+            prepareToDraw();
+        } catch (const RuntimeError& e) {
+            detail::reportOutsideHandler(e);
+        }
     });
 }
 

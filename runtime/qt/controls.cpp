@@ -12,7 +12,7 @@ Control::~Control() = default;
 void Button::click()
 {
     if (onClick_)
-        dispatch(onClick_);
+        dispatch(onClick_, name());
 }
 
 std::string Button::caption() const

@@ -189,6 +189,8 @@ std::string errorReportText(const RuntimeError& error)
     std::string text = "Ошибка выполнения " + std::to_string(error.number()) + ":\n" + error.description();
     if (!error.detail().empty())
         text += "\n\n(" + error.detail() + ")";
+    if (!error.control().empty())
+        text += "\n\nОбработчик элемента «" + error.control() + "» остановлен, программа продолжает работу.";
     return text;
 }
 

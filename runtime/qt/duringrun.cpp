@@ -3,7 +3,7 @@
 #include "rt/desktop.h"
 #include "screen/display.h"
 #include "rt/ending.h"
-#include "lesson/lessonkeys.h"
+#include "lesson/toolinput.h"
 
 #include <QCursor>
 #include <QEvent>
@@ -119,6 +119,8 @@ Passage duringRun(const QObject* watched, const QEvent& event, Held held)
     return Passage::Dropped;
 }
 
+RunKeys runKeys = nullptr;
+
 // Drops what duringRun() drops while a Dropping lives. A dialog that
 // something opens meanwhile gets all of its input: it is the dialog's,
 // made after the run. Inside a run it also holds back the repaints that
@@ -164,7 +166,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         if (depth_ > 0 && QGuiApplication::modalWindow() == modalBefore_) {
-            if (takeSteppingKey(watched, event))
+            if (runKeys && runKeys(watched, event))
                 return true;
             if (duringRun(watched, *event, held_) == Passage::Dropped)
                 return true;
@@ -265,6 +267,8 @@ void atDrawingCall()
         showBusy(); // goes out with the events taken now
     takeWindowSystemEvents();
 }
+
+void hearDuringRun(RunKeys keys) { runKeys = keys; }
 
 void dropInputMadeMeanwhile()
 {

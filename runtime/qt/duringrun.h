@@ -10,6 +10,9 @@
 #include <chrono>
 #include <functional>
 
+class QEvent;
+class QObject;
+
 namespace rt::detail {
 
 // Around the outermost handler that dispatch runs.
@@ -29,10 +32,15 @@ private:
 };
 
 // Called at every drawing call: inside a run, takes in what the window
-// system has for the program now and then, its input dropped. F5 and F10
-// are the keys a running handler hears (lesson/stepping.h), and the
-// listing's window takes its input all the same.
+// system has for the program now and then, its input dropped but for the
+// keys it hears (below); the listing's window takes its input all the same.
 void atDrawingCall();
+
+// The keys a running handler hears (F5 and F10: lesson/lessonkeys.h, which
+// installs them with the first form): while a run drops input they see
+// every event first, and one they take goes no further.
+using RunKeys = bool (*)(const QObject* watched, const QEvent* event);
+void hearDuringRun(RunKeys keys);
 
 // After a handler that held the program: the input made since is dropped.
 void dropInputMadeMeanwhile();

@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "rt/desktop.h"
 #include "duringrun.h"
+#include "errorreport.h"
 #include "identity.h"
 #include "screen/display.h"
 #include "scalefactor.h"
@@ -73,28 +74,6 @@ void bury(std::unique_ptr<LoadedForm> f)
         (new Reaper(std::move(f)))->deleteLater();
 }
 
-// Shows a run-time error. Reporting needs memory too: when even that runs
-// out, one line on stderr says what happened and the program goes on.
-void report(const RuntimeError& e)
-{
-    if (programEnded())
-        return;
-    try {
-        desktop().reportError(e);
-    } catch (const std::bad_alloc&) {
-        std::fputs("Ошибка выполнения: недостаточно памяти для сообщения об ошибке\n", stderr);
-    }
-}
-
-void reportOutOfMemory()
-{
-    try {
-        report(RuntimeError(ErrorCode::OutOfMemory, ""));
-    } catch (const std::bad_alloc&) {
-        std::fputs("Ошибка выполнения 7: недостаточно памяти\n", stderr);
-    }
-}
-
 // The display is gone: nothing can be shown any more, and nothing the
 // user did can still arrive. The forms are unloaded as at every end, and
 // the process exits at once with status 1; the application is not taken
@@ -160,7 +139,7 @@ public:
             if (detail::inHandler())
                 detail::noteOutOfMemory();
             else
-                QMetaObject::invokeMethod(this, [] { reportOutOfMemory(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [] { detail::reportOutOfMemory(); }, Qt::QueuedConnection);
             return false;
         }
     }
@@ -258,7 +237,7 @@ void endProgram(int status)
 
 void End() { throw detail::EndRequest{0}; }
 
-void dispatch(const std::function<void()>& handler)
+void dispatch(const std::function<void()>& handler, std::string_view control)
 {
     std::chrono::steady_clock::duration held{};
     {
@@ -266,15 +245,14 @@ void dispatch(const std::function<void()>& handler)
         detail::InHandler running;
         try {
             handler();
-        } catch (const RuntimeError& e) {
-            report(e); // the handler stops here; the program goes on
-        } catch (const std::bad_alloc&) {
-            reportOutOfMemory();
         } catch (const detail::EndRequest& request) {
             endProgram(request.status);
             return;
         } catch (const detail::DisplayLost&) {
             loseDisplay();
+        } catch (...) {
+            // Anything else stops the handler here, and the program goes on.
+            detail::reportStoppedHandler(std::current_exception(), control);
         }
         held = run.held();
     }

@@ -3,6 +3,7 @@
 // be had is error 7, reported once, and the program goes on; std::bad_alloc
 // anywhere in a handler, in its dialogs too, is error 7.
 #include "fixture.h"
+#include "formwindow.h"
 #include <rt/rt.h>
 
 #include <QDialog>
@@ -190,4 +191,34 @@ TEST_F(MemoryTest, OutOfMemoryAnywhereInAHandlerIsErrorSeven)
     ASSERT_EQ(starved.errors.size(), 1u);
     EXPECT_EQ(starved.errors[0].number(), 7);
     EXPECT_FALSE(programEnded());
+}
+
+TEST_F(MemoryTest, AnErrorSevenSeenOutsideAHandlerIsReportedOutsideOne)
+{
+    // A repaint finds no memory for the picture: its report comes from the
+    // event loop, and the user who closes the form over it ends the
+    // program, as a close does whenever no handler runs.
+    class ClosingOverTheReport : public rt::testing::ScriptedDesktop {
+    public:
+        Form* form = nullptr;
+        bool inHandler = true;
+        void reportError(const RuntimeError& e) override
+        {
+            ScriptedDesktop::reportError(e);
+            inHandler = detail::inHandler();
+            form->window().close();
+        }
+    } closing;
+    closing.form = &sheet();
+    sheet().Show();
+    resize(200, 200);
+    detail::limitPictureMemory(200 * 200 * 4);
+    resize(400, 400);
+    pic().canvas().image();
+    rt::testing::settle();
+    ASSERT_EQ(closing.errors.size(), 1u);
+    EXPECT_EQ(closing.errors[0].number(), 7);
+    EXPECT_FALSE(closing.inHandler);
+    EXPECT_TRUE(programEnded());
+    EXPECT_FALSE(isLoaded<Sheet>());
 }

@@ -3,6 +3,7 @@
 // Russian description that the error report shows.
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace rt {
 
@@ -12,10 +13,12 @@ enum class ErrorCode : int {
     OutOfMemory = 7,
     DivisionByZero = 11,
     TypeMismatch = 13,
+    InternalError = 51,
     BadFileName = 52,
     DiskFull = 61,
     PermissionDenied = 70,
     FileAccess = 75,
+    ControlNotFound = 730,
 };
 
 class RuntimeError : public std::runtime_error {
@@ -27,11 +30,16 @@ public:
     int number() const { return int(code_); }
     const std::string& description() const { return description_; }
     const std::string& detail() const { return detail_; }
+    // The control whose event handler the error stopped, as the report
+    // names it; empty where it stopped no control's handler.
+    const std::string& control() const { return control_; }
+    void setControl(std::string name) { control_ = std::move(name); }
 
 private:
     ErrorCode code_;
     std::string description_;
     std::string detail_;
+    std::string control_;
 };
 
 // The Russian description of an error number.

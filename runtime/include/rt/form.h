@@ -28,7 +28,8 @@ public:
     bool isVisible() const override;
     std::string caption() const;
 
-    // Controls by their names in the layout table.
+    // Controls by their names in the layout table. A name the table does not
+    // have, or a control of another kind, is a run-time error (730, 13).
     Button& button(const std::string& name);
     PictureBox& picture(const std::string& name);
     Slider& slider(const std::string& name);
@@ -70,8 +71,6 @@ private:
         }
         return out;
     }
-
-    Control& find(const std::string& name) const;
 
     FormWindow* window_;
     bool shownBefore_ = false;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <typeindex>
 
 class QApplication;
@@ -29,9 +30,11 @@ protected:
     void closedByUser();
 };
 
-// Runs a handler as the run time runs every Click: a run-time error stops
-// the handler and is reported, the program goes on; End ends the program.
-void dispatch(const std::function<void()>& handler);
+// Runs a handler as the run time runs every Click: whatever it throws stops
+// the handler and is reported as a run-time error, naming the control whose
+// handler it is (none for the startup), and the program goes on; End ends
+// the program.
+void dispatch(const std::function<void()>& handler, std::string_view control = {});
 
 // Ends the program from inside a handler: every form closes and the
 // process exits.

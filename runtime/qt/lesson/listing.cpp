@@ -1,7 +1,6 @@
 #include "listing.h"
 
 #include "canvas.h"
-#include "lessonkeys.h"
 #include "sources.h"
 
 #include <QAction>

@@ -7,6 +7,7 @@
 // program, opened with F4 or from a surface's menu. Internal to the run time.
 #include "rt/callsites.h"
 #include "stepping.h"
+#include "toolinput.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -21,7 +22,6 @@ class QTabWidget;
 namespace rt {
 
 inline constexpr const char* kListingText = "Текст программы";
-inline constexpr const char* kListingShortcut = "F4";
 
 class SourceView;
 

@@ -18,6 +18,9 @@ namespace detail {
 // Whether the pictures keep their record now; once on, it stays on.
 inline bool recordingPixels = false;
 inline void startRecordingPixels() { recordingPixels = true; }
+// The site of the figure being drawn now, and after it of the latest: what
+// the pictures note for the pixels it changes (stepping.h sets it).
+inline SiteIndex drawingSite = 0;
 } // namespace detail
 
 class PixelRecord {

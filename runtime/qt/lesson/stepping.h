@@ -7,6 +7,7 @@
 // passed. Counting loops between the figures run at their own speed. While
 // a handler is held, input is dropped as during a run, except what reaches
 // the listing and the picture tools (duringrun.h). Internal to the run time.
+#include "pixelrecord.h"
 #include "rt/callsites.h"
 
 #include <chrono>
@@ -30,10 +31,9 @@ public:
 };
 
 // What the figures' path reads: set while a pause, a slow speed or a
-// watcher wants anything at a figure; the site of the figure drawn now,
-// and after it, of the latest.
+// watcher wants anything at a figure. The site of the figure drawn now is
+// drawingSite (pixelrecord.h).
 inline bool figureGate = false;
-inline SiteIndex drawingSite = 0;
 
 void holdBeforeFigure(SiteIndex next);
 void tellFigureDrawn();

@@ -1,6 +1,7 @@
 #include "picture/picturefile.h"
 
 #include "canvas.h"
+#include "errorreport.h"
 #include "rt/desktop.h"
 #include "filewrite.h"
 
@@ -207,7 +208,7 @@ std::optional<std::string> askAndSave(Canvas& canvas, QWidget* form)
     try {
         savePicture(canvas, path);
     } catch (const RuntimeError& e) {
-        desktop().reportError(e);
+        detail::reportOutsideHandler(e);
         return std::nullopt;
     }
     memory.folder = QFileInfo(QString::fromStdString(path)).absolutePath();

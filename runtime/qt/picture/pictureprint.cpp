@@ -1,6 +1,7 @@
 #include "picture/pictureprint.h"
 
 #include "canvas.h"
+#include "errorreport.h"
 #include "rt/desktop.h"
 #include "filewrite.h"
 #include "pagefit.h"
@@ -122,7 +123,7 @@ bool askAndPrint(Canvas& canvas, QWidget* form)
     try {
         printPictureOn(picture, printer);
     } catch (const RuntimeError& e) {
-        desktop().reportError(e);
+        detail::reportOutsideHandler(e);
         return false;
     }
     return true;
