@@ -2,8 +2,8 @@
 """What following the program's lines costs a speed-0 orrery run on X11:
 bench/orbit_run of this build and of another (--compare, e.g. main's), each
 on an Xvfb of its own, run after run alternated, each timed until the X
-server has taken every request, and the processor time its main thread spent on the run
-(which the machine's load changes less than the clock). With --listing the
+server has taken every request, and the processor time its main thread
+spent on the run (which the machine's load changes less than the clock). With --listing the
 listing is open beside this build's orrery and follows its figures.
 
     bench/lesson_bench.py --compare OTHER_BIN [--bin DIR] [--rounds N] [--listing]

@@ -6,7 +6,6 @@ and its listing side by side is left for each in the test's output folder."""
 import os
 import subprocess
 import sys
-import time
 
 import listinglib
 from accessibility import Accessibility
