@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """What following the program's lines costs a speed-0 orrery run on X11:
-bench/orbit_run of this build and of another (--compare, e.g. main's) on one
-Xvfb, run after run alternated, each timed until the X server has taken
-every request, and the processor time its main thread spent on the run
-(which the machine's load changes less than the clock). With --listing the
+bench/orbit_run of this build and of another (--compare, e.g. main's), each
+on an Xvfb of its own, run after run alternated, each timed until the X
+server has taken every request, and the processor time its main thread
+spent on the run (which the machine's load changes less than the clock). With --listing the
 listing is open beside this build's orrery and follows its figures.
 
     bench/lesson_bench.py --compare OTHER_BIN [--bin DIR] [--rounds N] [--listing]
+
+What is left of the order the two started in shows when --bin and
+--compare swap places: quote both ways.
 
 Never a test: the figures depend on the machine and its load."""
 import argparse
@@ -55,8 +58,10 @@ def main():
     p.add_argument("--rounds", type=int, default=9)
     p.add_argument("--listing", action="store_true")
     args = p.parse_args()
-    with Session(1600, 1200) as s:
-        ours, other = Runner(s, args.bin), Runner(s, args.compare)
+    # A display each: on one display shared, the program started first ran
+    # 4-8 % slower than the second even when both were the same build.
+    with Session(1600, 1200) as mine, Session(1600, 1200) as theirs:
+        ours, other = Runner(mine, args.bin), Runner(theirs, args.compare)
         if args.listing:
             ours.ask("listing")
         ours.run()  # not counted: the first run fills the ring

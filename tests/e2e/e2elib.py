@@ -14,6 +14,8 @@ import time
 SKIP = 77
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 BIN = os.environ.get("DRAWING_BIN") or os.path.join(ROOT, "build", "bin")
+# Where a test leaves what a person may want to look at, such as screenshots.
+OUTPUT = os.environ.get("DRAWING_E2E_OUTPUT") or os.path.join(ROOT, "build", "e2e-output")
 
 # A line of programs.txt: the program's folder, its CMake target, its
 # executable and the caption of the window it opens with.
@@ -45,6 +47,13 @@ def program(target):
 def built(target):
     """Whether the program's executable is in BIN."""
     return os.path.exists(os.path.join(BIN, program(target).executable))
+
+
+def output_dir(test):
+    """The test's own folder under OUTPUT, made if missing."""
+    path = os.path.join(OUTPUT, test)
+    os.makedirs(path, exist_ok=True)
+    return path
 
 
 def skip(reason):
@@ -96,6 +105,10 @@ class Image:
     def region(self, x0, y0, x1, y1):
         """The packed RGB bytes of [x0, x1) x [y0, y1), to compare two looks of one area."""
         return b"".join(self.data[(y * self.width + x0) * 3:(y * self.width + x1) * 3] for y in range(y0, y1))
+
+    def crop(self, x0, y0, x1, y1):
+        """[x0, x1) x [y0, y1) as an image of its own."""
+        return Image(x1 - x0, y1 - y0, self.region(x0, y0, x1, y1))
 
     def save(self, path):
         with open(path, "wb") as f:
