@@ -10,9 +10,12 @@
 #include "frm1.h"
 #include "pixels.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <cmath>
+#include <string>
 
 using rt::GraphicsCall;
 using Kind = GraphicsCall::Kind;
@@ -94,6 +97,99 @@ protected:
         ++frames;
     }
 };
+
+// What the picture of the first run after start-up shows after figure n
+// (from 0): its step drawn on a clean picture of the same size, by itself.
+// Each step's orbit covers all the steps before left inside the ring and
+// redraws the ring, and the eraser leaves the background where the Earth
+// was outside it, so that step is all the picture holds.
+class Replay {
+public:
+    // On a form of its own, never shown, its picture as large as `size`.
+    explicit Replay(QSize size) : picture_(form_.picture("picAnim")) { picture_.canvas().resize(size); }
+
+    static const char* figureName(int n)
+    {
+        static const char* const names[] = {"the orbit", "the Sun", "the Earth", "the eraser"};
+        return names[n % 4];
+    }
+
+    const QImage& after(int n)
+    {
+        const int step = n / 4 + 1;
+        const rt::Point earth = earthAt(step);
+        picture_.Cls();
+        picture_.Scale({-10, 10}, {10, -10});
+        picture_.setFillColor(step == 1 ? rt::Black : rt::Blue);
+        picture_.Circle({0, 0}, 8, rt::Yellow);
+        if (n % 4 >= 1) {
+            picture_.setFillColor(rt::Yellow);
+            picture_.Circle({0, 0}, 2, rt::Yellow);
+        }
+        if (n % 4 >= 2) {
+            picture_.setFillColor(rt::Cyan);
+            picture_.Circle(earth, 1, rt::Cyan);
+        }
+        if (n % 4 >= 3) {
+            picture_.setFillColor(rt::Blue);
+            picture_.Circle(earth, 1, rt::Blue);
+        }
+        return rt::testing::picture(picture_);
+    }
+
+private:
+    frm1 form_;
+    rt::PictureBox& picture_;
+};
+
+// The first figure of a run whose picture is not the replay's, kept with
+// both pictures.
+class FirstDifference : public PaintWatcher {
+public:
+    explicit FirstDifference(rt::PictureBox& picture) : PaintWatcher(picture), replay_(picture.canvas().size()) {}
+    int figure = -1; // none
+    QImage expected, got;
+
+protected:
+    void onPaint(const QImage& img) override
+    {
+        if (figure < 0 && img != replay_.after(frames_)) {
+            figure = frames_;
+            expected = replay_.after(frames_).copy();
+            got = img.copy();
+        }
+        ++frames_;
+    }
+
+private:
+    Replay replay_;
+    int frames_ = 0;
+};
+
+// Runs orrery afresh, finds the first figure that differs from the replay
+// and writes both pictures to a folder of the test's temporary dir: what
+// the failure says.
+std::string explainDifference()
+{
+    rt::testing::reset();
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    FirstDifference watch(f.picture("picAnim"));
+    f.button("cmdStart").click();
+    if (watch.figure < 0)
+        return "every figure is as its step drawn alone draws it: the figures themselves are drawn otherwise now";
+    QTemporaryDir dir(QDir(QString::fromStdString(::testing::TempDir())).filePath("orrery-XXXXXX"));
+    dir.setAutoRemove(false);
+    const QString expected = dir.filePath("expected.png"), got = dir.filePath("got.png");
+    const bool saved = dir.isValid() && watch.expected.save(expected, "PNG") && watch.got.save(got, "PNG");
+    std::string why = "figure " + std::to_string(watch.figure) + " (step " + std::to_string(watch.figure / 4 + 1)
+                      + ", " + Replay::figureName(watch.figure) + ") is the first that differs";
+    if (saved)
+        why += "; the pictures are " + expected.toStdString() + " and " + got.toStdString();
+    else
+        why += "; its pictures could not be written under " + ::testing::TempDir();
+    return why;
+}
 
 } // namespace
 
@@ -259,6 +355,8 @@ TEST_F(OrreryTest, EachRunIs36000StepsOfOrbitSunEarthAndEraser)
 // Pixel for pixel what the run time drew before it remembered figures and
 // skipped what did not change: the picture after every one of the 144000
 // figures of the first run after start-up, and the last picture, hashed.
+// When they differ, the failure names the first figure whose picture is not
+// its step's, with both pictures.
 TEST_F(OrreryTest, AWholeRunDrawsEveryFigureAsBefore)
 {
     frm1& f = rt::form<frm1>();
@@ -268,8 +366,9 @@ TEST_F(OrreryTest, AWholeRunDrawsEveryFigureAsBefore)
     PictureChain chain(picture);
     f.button("cmdStart").click();
     EXPECT_EQ(chain.frames, 4 * 36000);
-    EXPECT_EQ(chain.chain, 0xebb7c21d0442e3d1ull);
-    EXPECT_EQ(PictureChain::hash(rt::testing::picture(picture)), 0xe1c04054d490e20bull);
+    const uint64_t last = PictureChain::hash(rt::testing::picture(picture));
+    EXPECT_EQ(last, 0xe1c04054d490e20bull);
+    EXPECT_EQ(chain.chain, 0xebb7c21d0442e3d1ull) << explainDifference();
 }
 
 // ---- The lines behind the figures ------------------------------------------
