@@ -9,6 +9,7 @@
 #include "formwindow.h"
 #include "frm1.h"
 #include "pixels.h"
+#include "shownform.h"
 
 #include <QDir>
 #include <QEvent>
@@ -195,19 +196,20 @@ std::string explainDifference()
 
 using OrreryTest = ProgramTest;
 
-TEST_F(OrreryTest, FormSliderAndButtonsAsLaidOut)
+// At its stored position.
+INSTANTIATE_TEST_SUITE_P(Orrery, ShownForms, ::testing::Values(ShownForm{
+    "frm1", &defaultForm<frm1>, "Анимация", QSize(392, 317), QPoint(280, 182),
+    {{"picAnim", QRect(32, 8, 193, 185)}}, {"picAnim", "Пуск", "Скорость вращения", "sld1"}}), rowName);
+
+TEST_F(OrreryTest, FormPictureAndSliderStartWithTheirColoursAndSettings)
 {
     frm1& f = rt::form<frm1>();
     showExposed(f);
-    EXPECT_EQ(f.caption(), "Анимация");
     EXPECT_EQ(f.BackColor(), rt::Color{0xC0C0FF});
-    EXPECT_EQ(f.window().pos(), QPoint(280, 182)); // its stored position, 4200 × 2730 twips
     rt::PictureBox& picture = f.picture("picAnim");
     EXPECT_EQ(picture.BackColor(), rt::Blue);
     EXPECT_EQ(picture.FillStyle(), rt::FillStyle::Solid);
     EXPECT_EQ(picture.FillColor(), rt::Black);
-    EXPECT_EQ(f.button("cmdSld").caption(), "Скорость вращения");
-    EXPECT_EQ(f.button("cmdStart").caption(), "Пуск");
 
     rt::Slider& slider = f.slider("sld1");
     auto* q = static_cast<QSlider*>(slider.widget());
@@ -219,11 +221,6 @@ TEST_F(OrreryTest, FormSliderAndButtonsAsLaidOut)
     EXPECT_EQ(slider.Value(), 0);
     EXPECT_NE(q->tickPosition(), QSlider::NoTicks);
     EXPECT_EQ(f.speed, 0);
-
-    // Tab order: the picture, "Пуск", "Скорость вращения", the slider.
-    EXPECT_EQ(nextTabStop(picture.widget()), f.button("cmdStart").widget());
-    EXPECT_EQ(nextTabStop(f.button("cmdStart").widget()), f.button("cmdSld").widget());
-    EXPECT_EQ(nextTabStop(f.button("cmdSld").widget()), slider.widget());
 }
 
 TEST_F(OrreryTest, TheSliderMovesByItsStepsWithinItsRange)
