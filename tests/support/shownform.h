@@ -1,11 +1,11 @@
 #pragma once
 // What a program's form shows once it is on the screen, one row a form:
-// where the form is and how large, where its picture boxes are, the text of
-// what Tab stops at in the order Tab moves the focus. Every control lies
-// inside the form (but those the row says reach past its edge), visible,
-// and none overlaps another. Geometry is in
-// device-independent pixels, relative to the form's inside. Each program's
-// test instantiates ShownForms with the rows of its forms.
+// where the form is and how large, where its picture boxes are, and what
+// Tab stops at, by the text it shows, in the order Tab moves the focus.
+// Every control is visible, inside the form (but those the row says reach
+// past its edge) and clear of the others. Geometry is in device-independent
+// pixels, relative to the form's inside. Each program's test instantiates
+// ShownForms with the rows of its forms.
 #include "fixture.h"
 
 #include <QAbstractButton>
@@ -20,14 +20,14 @@
 #include <vector>
 
 struct ShownForm {
-    const char* name;                       // the row's, as the test names it
-    std::function<rt::Form&()> form;        // the form, loaded
-    std::string title;                      // on its title bar
-    QSize size;                             // its inside
-    std::optional<QPoint> at;               // where it opens, unless the desktop centres it
+    const char* name;                                    // the row's, as the test names it
+    std::function<rt::Form&()> form;                     // the form, loaded
+    std::string title;                                   // on its title bar
+    QSize size;                                          // its inside
+    std::optional<QPoint> at;                            // where it opens, unless the desktop centres it
     std::vector<std::pair<const char*, QRect>> pictures; // picture boxes by name
-    std::vector<std::string> tabStops;      // from where the focus starts, as Tab moves it
-    std::vector<std::string> pastTheEdge = {}; // controls the form cuts off, shown in part
+    std::vector<std::string> tabStops;                   // from where the focus starts, as Tab moves it
+    std::vector<std::string> pastTheEdge = {};           // controls the form cuts off, shown in part
 };
 
 // Form F's default instance, for a row's `form`.
