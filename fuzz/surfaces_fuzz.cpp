@@ -16,6 +16,7 @@
 //  - it took no longer than a bound that grows with the picture's size.
 // Anything else stops the fuzzer.
 #include "canvas.h"
+#include "sheet.h"
 #include "surfaceobserver.h"
 #include <rt/desktop.h>
 #include <rt/form.h>
@@ -52,20 +53,6 @@ class Silent : public Desktop {
 public:
     std::optional<std::string> inputBox(std::string_view, std::string_view) override { return std::nullopt; }
     void reportError(const RuntimeError&) override {}
-};
-
-class Sheet : public Form {
-public:
-    Sheet() : Form(this, layout) {}
-    PictureBox& pic = picture("pic");
-
-private:
-    static const Layout<Sheet> layout;
-};
-
-const Layout<Sheet> Sheet::layout = {
-    {"Sheet", kind::form, "Sheet", 0, 0, 3600, 3600},
-    {"pic", kind::pictureBox, "", 150, 150, 3060, 3060, {.backColor = White, .drawWidth = 1}},
 };
 
 // The input, read from the front; past its end, zeros.

@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "formwindow.h"
 #include "pixels.h"
+#include "shownform.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -66,23 +67,21 @@ void expectTwentyOneRings(const std::vector<GraphicsCall>& calls)
 
 using DriftTest = ProgramTest;
 
-TEST_F(DriftTest, FormCarriesItsLayoutAndColours)
+// Centred by the desktop.
+INSTANTIATE_TEST_SUITE_P(Drift, ShownForms, ::testing::Values(ShownForm{
+    "Form1", &defaultForm<Form1>, "Form1", QSize(624, 447), std::nullopt,
+    {{"Picture1", QRect(64, 24, 465, 217)}}, {"Picture1", "Пуск", "Выход"}}), rowName);
+
+TEST_F(DriftTest, FormAndPictureStartWithTheirColoursAndTheCountersAtZero)
 {
     Form1& f = rt::form<Form1>();
     f.Show();
-    EXPECT_EQ(f.caption(), "Form1");
     EXPECT_EQ(f.BackColor(), rt::DesktopColor::ToolTip);
     EXPECT_EQ(f.ForeColor(), rt::DesktopColor::ToolTip);
     EXPECT_EQ(f.FillColor(), rt::White);
     rt::PictureBox& picture = f.picture("Picture1");
     EXPECT_EQ(picture.BackColor(), rt::DesktopColor::WindowText);
     EXPECT_EQ(picture.FillStyle(), rt::FillStyle::Transparent);
-    EXPECT_EQ(f.button("Command1").caption(), "Пуск");
-    EXPECT_EQ(f.button("Command2").caption(), "Выход");
-    EXPECT_EQ(picture.widget()->geometry(), QRect(64, 24, 465, 217)); // 960, 360, 6975, 3255 twips
-    // Tab order: the picture, "Пуск", "Выход".
-    EXPECT_EQ(nextTabStop(picture.widget()), f.button("Command1").widget());
-    EXPECT_EQ(nextTabStop(f.button("Command1").widget()), f.button("Command2").widget());
     EXPECT_EQ(f.circleX, 0);
     EXPECT_EQ(f.delayCount, 0);
 }

@@ -8,6 +8,7 @@
 #include "frm1.h"
 #include "picture/picturetools.h"
 #include "pixels.h"
+#include "shownform.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -378,32 +379,23 @@ INSTANTIATE_TEST_SUITE_P(Easel, HostileAnswers, ::testing::Values(
 
 // ---- what the picture shows --------------------------------------------
 
-TEST_F(EaselTest, FormIsBuiltFromItsLayout)
+// Where it opens (no start-up position: where it was stored), what Tab
+// stops at.
+INSTANTIATE_TEST_SUITE_P(Easel, ShownForms, ::testing::Values(ShownForm{
+    "frm1", &defaultForm<frm1>, "Графический редактор", QSize(425, 307), QPoint(194, 160),
+    {{"picPaint", QRect(144, 16, 267, 267)}},
+    {"Система координат", "picPaint", "Линия", "Прямоугольник", "Закрашенный прямоугольник", "Точка",
+     "Окружность"}}), rowName);
+
+TEST_F(EaselTest, FormAndPictureStartWithTheirColoursPenAndDesignScale)
 {
-    EXPECT_EQ(f().caption(), "Графический редактор");
-    EXPECT_EQ(f().window().size(), QSize(425, 307)); // 6375 × 4605 twips
-    EXPECT_EQ(f().window().pos(), QPoint(194, 160)); // no start-up position: where it was stored
     EXPECT_EQ(f().BackColor(), Color{0x004040});
-    const std::pair<const char*, const char*> buttons[] = {
-        {"cmdScale", "Система координат"}, {"cmdPoint", "Точка"}, {"cmdLine", "Линия"},
-        {"cmdLineB", "Прямоугольник"}, {"cmdLineBF", "Закрашенный прямоугольник"}, {"cmdCircle", "Окружность"}};
-    for (auto [name, caption] : buttons)
-        EXPECT_EQ(f().button(name).caption(), caption);
     EXPECT_EQ(pic().BackColor(), rt::White);
     EXPECT_EQ(pic().DrawWidth(), 5);
     EXPECT_EQ(pic().FillStyle(), rt::FillStyle::Transparent);
     const rt::ScaleRect s = pic().scale();
     EXPECT_EQ(std::tuple(s.left, s.top, s.width, s.height, s.twips), std::tuple(0.0, 0.0, 1.1287498, 1.0, false));
     EXPECT_EQ(count(rt::White), side() * side());
-
-    // The tab order, from the first control on.
-    std::vector<std::string> order;
-    QWidget* w = f().button("cmdScale").widget();
-    for (int i = 0; i < 50 && order.size() < 7; ++i, w = w->nextInFocusChain())
-        if (w->focusPolicy() & Qt::TabFocus)
-            order.push_back(w->objectName().toStdString());
-    EXPECT_EQ(order, (std::vector<std::string>{"cmdScale", "picPaint", "cmdLine", "cmdLineB", "cmdLineBF",
-                                               "cmdPoint", "cmdCircle"}));
 }
 
 TEST_F(EaselTest, FieldsHoldTheAnswersAsTheyWereTaken)

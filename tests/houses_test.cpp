@@ -12,6 +12,7 @@
 #include "picture/readout.h"
 #include "module1.h"
 #include "pixels.h"
+#include "shownform.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,6 +90,16 @@ const std::vector<Seg> roof = {{20, 100, 220, 100}, {20, 100, 120, 150}, {120, 1
 } // namespace
 
 using HousesTest = ProgramTest;
+
+// All three centred by the desktop. On Form3 the form's right edge cuts the
+// last pixel column of "Домики" off, as its layout places it.
+INSTANTIATE_TEST_SUITE_P(Houses, ShownForms, ::testing::Values(
+    ShownForm{"Form1", &defaultForm<Form1>, "Form1", QSize(609, 387), std::nullopt, {},
+              {"Стена", "Крыша", "Показать вторую форму", "Показать третью форму", "Выход"}},
+    ShownForm{"Form2", &defaultForm<Form2>, "Form2", QSize(604, 412), std::nullopt, {},
+              {"Домики", "Назад"}},
+    ShownForm{"Form3", &defaultForm<Form3>, "Form3", QSize(592, 403), std::nullopt, {},
+              {"Домики", "Назад", "Выход"}, {"Command1"}}), rowName);
 
 TEST_F(HousesTest, WallAndRoofSetTheirScaleAndDrawTheirLines)
 {
@@ -277,16 +288,16 @@ TEST_F(HousesTest, EveryCallNamesTheLineOfItsOwnFileThatMadeIt)
         Rows rows;
     };
     const std::vector<Case> cases = {
-        {"Стена", [] () -> rt::Form& { return rt::form<Form1>(); },
+        {"Стена", &defaultForm<Form1>,
          {{{"form1.cpp", 22}, "Scale({0, 170}, {350, 0});"}, {{"form1.cpp", 23}, "Line({20, 100}, {220, 20}, Box);"}}},
-        {"Крыша", [] () -> rt::Form& { return rt::form<Form1>(); },
+        {"Крыша", &defaultForm<Form1>,
          {{{"form1.cpp", 29}, "Scale({0, 170}, {350, 0});"},
           {{"form1.cpp", 30}, "Line({20, 100}, {220, 100});"},
           {{"form1.cpp", 31}, "Line({20, 100}, {120, 150});"},
           {{"form1.cpp", 32}, "Line({120, 150}, {220, 100});"}}},
-        {"Домики", [] () -> rt::Form& { return rt::form<Form2>(); },
+        {"Домики", &defaultForm<Form2>,
          houses({{"form2.cpp", 17}, "Scale({0, 170}, {350, 0});"}, house2)},
-        {"Домики", [] () -> rt::Form& { return rt::form<Form3>(); },
+        {"Домики", &defaultForm<Form3>,
          houses({{"form3.cpp", 19}, "Scale({0, 170}, {350, 0});"}, house3)},
     };
     for (const Case& c : cases) {

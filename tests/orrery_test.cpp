@@ -9,10 +9,14 @@
 #include "formwindow.h"
 #include "frm1.h"
 #include "pixels.h"
+#include "shownform.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <cmath>
+#include <string>
 
 using rt::GraphicsCall;
 using Kind = GraphicsCall::Kind;
@@ -95,23 +99,117 @@ protected:
     }
 };
 
+// What the picture of the first run after start-up shows after figure n
+// (from 0): its step drawn on a clean picture of the same size, by itself.
+// Each step's orbit covers all the steps before left inside the ring and
+// redraws the ring, and the eraser leaves the background where the Earth
+// was outside it, so that step is all the picture holds.
+class Replay {
+public:
+    // On a form of its own, never shown, its picture as large as `size`.
+    explicit Replay(QSize size) : picture_(form_.picture("picAnim")) { picture_.canvas().resize(size); }
+
+    static const char* figureName(int n)
+    {
+        static const char* const names[] = {"the orbit", "the Sun", "the Earth", "the eraser"};
+        return names[n % 4];
+    }
+
+    const QImage& after(int n)
+    {
+        const int step = n / 4 + 1;
+        const rt::Point earth = earthAt(step);
+        picture_.Cls();
+        picture_.Scale({-10, 10}, {10, -10});
+        picture_.setFillColor(step == 1 ? rt::Black : rt::Blue);
+        picture_.Circle({0, 0}, 8, rt::Yellow);
+        if (n % 4 >= 1) {
+            picture_.setFillColor(rt::Yellow);
+            picture_.Circle({0, 0}, 2, rt::Yellow);
+        }
+        if (n % 4 >= 2) {
+            picture_.setFillColor(rt::Cyan);
+            picture_.Circle(earth, 1, rt::Cyan);
+        }
+        if (n % 4 >= 3) {
+            picture_.setFillColor(rt::Blue);
+            picture_.Circle(earth, 1, rt::Blue);
+        }
+        return rt::testing::picture(picture_);
+    }
+
+private:
+    frm1 form_;
+    rt::PictureBox& picture_;
+};
+
+// The first figure of a run whose picture is not the replay's, kept with
+// both pictures.
+class FirstDifference : public PaintWatcher {
+public:
+    explicit FirstDifference(rt::PictureBox& picture) : PaintWatcher(picture), replay_(picture.canvas().size()) {}
+    int figure = -1; // none
+    QImage expected, got;
+
+protected:
+    void onPaint(const QImage& img) override
+    {
+        if (figure < 0 && img != replay_.after(frames_)) {
+            figure = frames_;
+            expected = replay_.after(frames_).copy();
+            got = img.copy();
+        }
+        ++frames_;
+    }
+
+private:
+    Replay replay_;
+    int frames_ = 0;
+};
+
+// Runs orrery afresh, finds the first figure that differs from the replay
+// and writes both pictures to a folder of the test's temporary dir: what
+// the failure says.
+std::string explainDifference()
+{
+    rt::testing::reset();
+    frm1& f = rt::form<frm1>();
+    showExposed(f);
+    FirstDifference watch(f.picture("picAnim"));
+    f.button("cmdStart").click();
+    if (watch.figure < 0)
+        return "every figure is as its step drawn alone draws it: the figures themselves are drawn otherwise now";
+    QTemporaryDir dir(QDir(QString::fromStdString(::testing::TempDir())).filePath("orrery-XXXXXX"));
+    dir.setAutoRemove(false);
+    const QString expected = dir.filePath("expected.png"), got = dir.filePath("got.png");
+    const bool saved = dir.isValid() && watch.expected.save(expected, "PNG") && watch.got.save(got, "PNG");
+    std::string why = "figure " + std::to_string(watch.figure) + " (step " + std::to_string(watch.figure / 4 + 1)
+                      + ", " + Replay::figureName(watch.figure) + ") is the first that differs";
+    if (saved)
+        why += "; the pictures are " + expected.toStdString() + " and " + got.toStdString();
+    else
+        why += "; its pictures could not be written under " + ::testing::TempDir();
+    return why;
+}
+
 } // namespace
 
 using OrreryTest = ProgramTest;
 
-TEST_F(OrreryTest, FormSliderAndButtonsAsLaidOut)
+// At its stored position.
+INSTANTIATE_TEST_SUITE_P(Orrery, ShownForms, ::testing::Values(ShownForm{
+    "frm1", &defaultForm<frm1>, "Анимация", QSize(392, 317), QPoint(280, 182),
+    {{"picAnim", QRect(32, 8, 193, 185)}}, {"picAnim", "Пуск", "Скорость вращения", "sld1"}}), rowName);
+
+TEST_F(OrreryTest, FormPictureAndSliderStartWithTheirColoursAndSettings)
 {
     frm1& f = rt::form<frm1>();
     showExposed(f);
-    EXPECT_EQ(f.caption(), "Анимация");
     EXPECT_EQ(f.BackColor(), rt::Color{0xC0C0FF});
-    EXPECT_EQ(f.window().pos(), QPoint(280, 182)); // its stored position, 4200 × 2730 twips
     rt::PictureBox& picture = f.picture("picAnim");
     EXPECT_EQ(picture.BackColor(), rt::Blue);
     EXPECT_EQ(picture.FillStyle(), rt::FillStyle::Solid);
     EXPECT_EQ(picture.FillColor(), rt::Black);
-    EXPECT_EQ(f.button("cmdSld").caption(), "Скорость вращения");
-    EXPECT_EQ(f.button("cmdStart").caption(), "Пуск");
 
     rt::Slider& slider = f.slider("sld1");
     auto* q = static_cast<QSlider*>(slider.widget());
@@ -123,11 +221,6 @@ TEST_F(OrreryTest, FormSliderAndButtonsAsLaidOut)
     EXPECT_EQ(slider.Value(), 0);
     EXPECT_NE(q->tickPosition(), QSlider::NoTicks);
     EXPECT_EQ(f.speed, 0);
-
-    // Tab order: the picture, "Пуск", "Скорость вращения", the slider.
-    EXPECT_EQ(nextTabStop(picture.widget()), f.button("cmdStart").widget());
-    EXPECT_EQ(nextTabStop(f.button("cmdStart").widget()), f.button("cmdSld").widget());
-    EXPECT_EQ(nextTabStop(f.button("cmdSld").widget()), slider.widget());
 }
 
 TEST_F(OrreryTest, TheSliderMovesByItsStepsWithinItsRange)
@@ -259,6 +352,8 @@ TEST_F(OrreryTest, EachRunIs36000StepsOfOrbitSunEarthAndEraser)
 // Pixel for pixel what the run time drew before it remembered figures and
 // skipped what did not change: the picture after every one of the 144000
 // figures of the first run after start-up, and the last picture, hashed.
+// When they differ, the failure names the first figure whose picture is not
+// its step's, with both pictures.
 TEST_F(OrreryTest, AWholeRunDrawsEveryFigureAsBefore)
 {
     frm1& f = rt::form<frm1>();
@@ -268,8 +363,9 @@ TEST_F(OrreryTest, AWholeRunDrawsEveryFigureAsBefore)
     PictureChain chain(picture);
     f.button("cmdStart").click();
     EXPECT_EQ(chain.frames, 4 * 36000);
-    EXPECT_EQ(chain.chain, 0xebb7c21d0442e3d1ull);
-    EXPECT_EQ(PictureChain::hash(rt::testing::picture(picture)), 0xe1c04054d490e20bull);
+    const uint64_t last = PictureChain::hash(rt::testing::picture(picture));
+    EXPECT_EQ(last, 0xe1c04054d490e20bull);
+    EXPECT_EQ(chain.chain, 0xebb7c21d0442e3d1ull) << explainDifference();
 }
 
 // ---- The lines behind the figures ------------------------------------------

@@ -6,6 +6,7 @@
 #include "form1.h"
 #include "formwindow.h"
 #include "pixels.h"
+#include "shownform.h"
 
 #include <cmath>
 #include <set>
@@ -45,12 +46,13 @@ protected:
 
 } // namespace
 
-TEST_F(SineGraphTest, FormIsBuiltFromItsLayout)
+// Centred by the desktop.
+INSTANTIATE_TEST_SUITE_P(SineGraph, ShownForms, ::testing::Values(ShownForm{
+    "Form1", &defaultForm<Form1>, "Form1", QSize(669, 547), std::nullopt,
+    {{"Picture1", QRect(72, 72, 505, 313)}}, {"Picture1", "График", "Выход"}}), rowName);
+
+TEST_F(SineGraphTest, ThePictureDrawsInsideItsFrameWithAThinPenAndNoFill)
 {
-    EXPECT_EQ(f().caption(), "Form1");
-    EXPECT_EQ(f().window().size(), QSize(669, 547)); // 10035 × 8205 twips
-    EXPECT_EQ(f().button("Command1").caption(), "График");
-    EXPECT_EQ(f().button("Command2").caption(), "Выход");
     EXPECT_EQ(rt::testing::picture(pic()).size(), QSize(505 - 4, 313 - 4)); // inside its frame
     EXPECT_EQ(pic().DrawWidth(), 1);
     EXPECT_EQ(pic().FillStyle(), rt::FillStyle::Transparent);

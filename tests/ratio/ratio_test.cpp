@@ -2,6 +2,7 @@
 // of this binary): the picture kept never exceeds kPicturePixelLimit, and
 // the figures that fall inside it are drawn where the ratio puts them.
 #include "fixture.h"
+#include "sheet.h"
 #include <rt/rt.h>
 
 #include <QGuiApplication>
@@ -10,20 +11,6 @@
 using namespace rt;
 
 namespace {
-
-class Sheet : public Form {
-public:
-    Sheet() : Form(this, layout) {}
-    PictureBox& pic = picture("pic");
-
-private:
-    static const Layout<Sheet> layout;
-};
-
-const Layout<Sheet> Sheet::layout = {
-    {"Sheet", kind::form, "Sheet", 0, 0, 6000, 6000},
-    {"pic", kind::pictureBox, "", 0, 0, 6000, 6000, {.backColor = White}},
-};
 
 constexpr QRgb white = 0xFFFFFFFF, red = 0xFFFF0000;
 

@@ -5,7 +5,7 @@
 // a tie, so that both figures are decided by the same exact geometry.
 #include "pixels.h"
 #include <rt/rt.h>
-#include "sheet.h"
+#include "sheetfixture.h"
 
 #include <cfloat>
 #include <cmath>

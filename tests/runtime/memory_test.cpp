@@ -4,6 +4,7 @@
 // anywhere in a handler, in its dialogs too, is error 7.
 #include "fixture.h"
 #include "formwindow.h"
+#include "sheet.h"
 #include <rt/rt.h>
 
 #include <QDialog>
@@ -14,31 +15,6 @@
 using namespace rt;
 
 namespace {
-
-class Sheet : public Form {
-public:
-    Sheet() : Form(this, layout) {}
-    PictureBox& pic = picture("pic");
-    int drawn = 0;
-    void Draw() // a corner, and where the pictures ends
-    {
-        pic.Scale({0, 0}, {1, 1});
-        pic.PSet({0.001f, 0.001f}, Red);
-        ++drawn;
-    }
-    void Ask() { answer = InputBox("Введите", "Вопрос"); }
-    std::string answer;
-
-private:
-    static const Layout<Sheet> layout;
-};
-
-const Layout<Sheet> Sheet::layout = {
-    {"Sheet", kind::form, "Sheet", 0, 0, 3600, 3600},
-    {"pic", kind::pictureBox, "", 150, 150, 3060, 3060, {.backColor = White}},
-    {"draw", kind::commandButton, "Draw", 0, 3300, 900, 300, {}, &Sheet::Draw},
-    {"ask", kind::commandButton, "Ask", 900, 3300, 900, 300, {}, &Sheet::Ask},
-};
 
 constexpr QRgb white = 0xFFFFFFFF, red = 0xFFFF0000;
 

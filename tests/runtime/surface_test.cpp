@@ -1,7 +1,7 @@
 // Drawing on a surface, read back pixel by pixel: boxes, points, circles,
 // scales, extreme geometry, and what a failing handler leaves behind.
 #include "pixels.h"
-#include "sheet.h"
+#include "sheetfixture.h"
 
 #include <cfloat>
 #include <cmath>

@@ -3,7 +3,7 @@
 // what keeps lines crisp at a device ratio of 2, where DrawWidth 1 is two
 // device pixels.
 #include "pixels.h"
-#include "sheet.h"
+#include "sheetfixture.h"
 
 #include <vector>
 

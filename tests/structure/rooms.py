@@ -18,7 +18,7 @@ ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 # Where an include's name is looked for, after the including file's folder.
 SEARCH = ("include", "qt", "core")
-CORE_MAY_INCLUDE = {"include/rt/value", "include/rt/color", "include/rt/error"}
+CORE_MAY_INCLUDE = {"include/rt/value", "include/rt/color", "include/rt/error", "include/rt/programinfo"}
 PICTURE_ENTRIES = {"qt/picture/picturemenu", "qt/picture/picturetools"}
 DRAWING = re.compile(r"^(qt/surface|qt/canvas|qt/screen/.*)$")
 

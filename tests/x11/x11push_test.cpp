@@ -11,6 +11,7 @@
 #include "formwindow.h"
 #include "picture/gridoverlay.h"
 #include "picture/picturetools.h"
+#include "sheet.h"
 #include <rt/rt.h>
 
 #include <QGuiApplication>
@@ -32,20 +33,6 @@ extern "C" char* XDisplayString(struct _XDisplay*);
 using namespace rt;
 
 namespace {
-
-class Sheet : public Form {
-public:
-    Sheet() : Form(this, layout) {}
-    PictureBox& pic = picture("pic");
-
-private:
-    static const Layout<Sheet> layout;
-};
-
-const Layout<Sheet> Sheet::layout = {
-    {"Sheet", kind::form, "Sheet", 600, 600, 3600, 3600},
-    {"pic", kind::pictureBox, "", 150, 150, 3060, 3060, {.backColor = Blue, .fillStyle = FillStyle::Solid}},
-};
 
 // How many bits each of red, green and blue has in a window's pixels, and
 // where they lie; what a colour of 8 bits a channel becomes there.
@@ -153,6 +140,8 @@ protected:
             GTEST_SKIP() << "needs an X display (QT_QPA_PLATFORM=xcb)";
         ASSERT_TRUE(screen.ok());
         Sheet& f = form<Sheet>();
+        pic().setBackColor(Blue);
+        pic().setFillStyle(FillStyle::Solid);
         f.Show();
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (!(f.window().windowHandle() && f.window().windowHandle()->isExposed())

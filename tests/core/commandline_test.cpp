@@ -1,14 +1,11 @@
 // The command line: what each argument list asks for, Qt's own options left
-// alone, the language --help speaks by the environment, the one-line
-// refusals, and how the desktop comes to know the program.
+// alone, the language --help speaks by the environment, and the one-line
+// refusals.
 #include "commandline.h"
-#include "identity.h"
 
-#include <QApplication>
-#include <QGuiApplication>
-#include <QIcon>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -185,20 +182,6 @@ TEST(Answers, VersionOnStandardOutput)
     const auto status = answerCommandLine(2, argv, info);
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "v\n");
     EXPECT_EQ(status, std::optional<int>(0));
-}
-
-// ---- the desktop's view of the program ---------------------------------------------
-
-TEST(Identity, DesktopEntryAndIcon)
-{
-    const QString desktopBefore = QGuiApplication::desktopFileName();
-    const QIcon iconBefore = QApplication::windowIcon();
-    presentProgram(info);
-    EXPECT_EQ(QGuiApplication::desktopFileName().toStdString(), info.id);
-    // A test binary has no icon compiled in.
-    EXPECT_TRUE(programIcon(info.id).isNull());
-    QGuiApplication::setDesktopFileName(desktopBefore);
-    QApplication::setWindowIcon(iconBefore);
 }
 
 } // namespace
