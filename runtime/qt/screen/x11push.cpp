@@ -33,8 +33,8 @@ static_assert(sizeof(SpanRect) == sizeof(xcb_rectangle_t) && offsetof(SpanRect, 
 
 // What the run time needs of the X server: whether a window takes our
 // pixels as they are (asked on Qt's connection), graphics contexts for it,
-// and the requests that put changed pixels on it, on our own connection or,
-// where there is none, on Qt's.
+// and the requests that put changed pixels on it, on a transport: our own
+// connection or, where there is none, Qt's.
 class X11Link {
 public:
     X11Link(xcb_connection_t* c, const std::string& display)
@@ -63,7 +63,7 @@ public:
     }
 
     // The format of w's pixels; a round trip the first time.
-    X11Format target(xcb_window_t w) { return formats_.of(w); }
+    X11Format format(xcb_window_t w) { return formats_.of(w); }
 
     bool broken() const { return transport_->broken(); }
 
@@ -171,7 +171,7 @@ QRegion takeX11Losses(X11Target& target)
     if (!link || link->broken())
         return {};
     const xcb_window_t window = xcb_window_t(target.window);
-    if (!link->target(window).depth)
+    if (!link->format(window).depth)
         return {};
     QRegion lost = target.unsent.take();
     if (link->lostSince(window, target.lossesSeen, lost))
@@ -186,8 +186,8 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
     if (!link || link->broken())
         return false;
     const xcb_window_t window = xcb_window_t(target.window);
-    const X11Format t = link->target(window);
-    if (!t.depth)
+    const X11Format format = link->format(window);
+    if (!format.depth)
         return false;
     if (whenFull == WhenFull::Merge && link->backlogged()) {
         target.unsent.add((changed & image.rect()).translated(target.origin));
@@ -204,7 +204,7 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
         lost = target.visible;
     if (!lost.isEmpty())
         for (const QRect& r : (lost & target.visible) & picture)
-            link->putPixels(window, t, image, r.translated(-target.origin), r.topLeft());
+            link->putPixels(window, format, image, r.translated(-target.origin), r.topLeft());
     // What figures changed while the link was full, as it is now.
     if (!target.unsent.empty()) {
         static std::vector<PixelSpan> stretches; // kept: no allocation once warm
@@ -212,7 +212,7 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
             const QRect inImage = r.translated(-target.origin);
             stretches.clear();
             appendStretches(image, inImage, stretches);
-            link->put(window, t, image, stretches, inImage, r, target.origin);
+            link->put(window, format, image, stretches, inImage, r, target.origin);
         }
     }
     const QRect rect = changed & image.rect();
@@ -220,7 +220,7 @@ bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, con
         for (const QRect& visible : target.visible) {
             const QRect part = visible & rect.translated(target.origin);
             if (!part.isEmpty())
-                link->put(window, t, image, spans, rect, part, target.origin);
+                link->put(window, format, image, spans, rect, part, target.origin);
         }
     return link->flush(whenFull);
 }
