@@ -36,10 +36,16 @@ bool coalesceSpans(const std::vector<PixelSpan>& spans, int dx, int dy, const Pi
         out.stamp_.assign(rows, 0);
         out.inRow_.resize(rows);
     }
+    std::vector<ColourRects>& fills = out.fills_;
+    std::vector<SpanRect>& rects = out.rects_;
+    uint32_t* const stamp = out.stamp_.data();
+    uint32_t* const inRow = out.inRow_.data();
+    uint32_t now = out.now_;
     uint32_t colours[kSpanColourLimit];
     size_t used = 0;
     bool interleaved = false; // a colour drawn again after another
     const PixelSpan* previous = nullptr;
+    size_t first = 0; // of the rectangles of the colour at hand
     for (const PixelSpan& s : spans) {
         const Placed p = place(s, dx, dy, cut);
         if (p.x0 > p.x1)
@@ -48,14 +54,17 @@ bool coalesceSpans(const std::vector<PixelSpan>& spans, int dx, int dy, const Pi
             if (std::find(colours, colours + used, s.color) != colours + used) {
                 interleaved = true;
             } else {
-                if (used == kSpanColourLimit)
+                if (used == kSpanColourLimit) {
+                    out.now_ = now; // the stamps made so far are stale for the next call
                     return false;
+                }
                 colours[used++] = s.color;
                 if (!interleaved) {
-                    out.fills_.push_back({s.color, out.rects_.size(), 0});
-                    if (++out.now_ == 0) { // after four billion colours
+                    first = rects.size();
+                    fills.push_back({s.color, first, 0});
+                    if (++now == 0) { // after four billion colours
                         std::fill(out.stamp_.begin(), out.stamp_.end(), 0);
-                        out.now_ = 1;
+                        now = 1;
                     }
                 }
             }
@@ -66,10 +75,9 @@ bool coalesceSpans(const std::vector<PixelSpan>& spans, int dx, int dy, const Pi
         const int16_t x = int16_t(p.x0), y = int16_t(p.y);
         const uint16_t length = uint16_t(p.x1 - p.x0 + 1);
         const size_t row = size_t(p.y - cut.top);
-        ColourRects& fill = out.fills_.back();
         // Next to the rectangle made in this row, if it is one row high.
-        if (out.stamp_[row] == out.now_) {
-            SpanRect& q = out.rects_[out.inRow_[row]];
+        if (stamp[row] == now) {
+            SpanRect& q = rects[inRow[row]];
             if (q.height == 1 && q.y == y) {
                 if (q.x + q.width == x) {
                     q.width = uint16_t(q.width + length);
@@ -83,22 +91,25 @@ bool coalesceSpans(const std::vector<PixelSpan>& spans, int dx, int dy, const Pi
             }
         }
         // Right below the last rectangle of this colour, as wide.
-        if (fill.count != 0) {
-            SpanRect& q = out.rects_.back();
+        if (rects.size() != first) {
+            SpanRect& q = rects.back();
             if (q.x == x && q.width == length && q.y + q.height == y) {
                 ++q.height;
-                out.stamp_[row] = out.now_;
-                out.inRow_[row] = uint32_t(out.rects_.size() - 1);
+                stamp[row] = now;
+                inRow[row] = uint32_t(rects.size() - 1);
                 continue;
             }
         }
-        out.stamp_[row] = out.now_;
-        out.inRow_[row] = uint32_t(out.rects_.size());
-        out.rects_.push_back({x, y, length, 1});
-        ++fill.count;
+        stamp[row] = now;
+        inRow[row] = uint32_t(rects.size());
+        rects.push_back({x, y, length, 1});
     }
-    if (!interleaved)
+    out.now_ = now;
+    if (!interleaved) {
+        for (size_t k = 0; k < fills.size(); ++k)
+            fills[k].count = (k + 1 < fills.size() ? fills[k + 1].first : rects.size()) - fills[k].first;
         return true;
+    }
     // In drawing order: a rectangle a span.
     out.fills_.clear();
     out.rects_.clear();

@@ -157,4 +157,14 @@ INSTANTIATE_TEST_SUITE_P(SpanRects, SpanRectsTable, ::testing::Values(
     Case{"nothing left of or above the window's first pixel", {{-1, -5, 3, red}, {0, -5, 3, red}}, 0, 0,
          {-10, -10, 99, 99}, true, {{red, {{0, 0, 4, 1}}}}}));
 
+// A push that found too many colours leaves nothing behind that the next
+// one, on the same SpanRects, would merge into.
+TEST(SpanRectsKeptWarm, AfterTooManyColoursTheNextSpansStandAlone)
+{
+    SpanRects out;
+    ASSERT_FALSE(rt::coalesceSpans(oneSpanEach(int(rt::kSpanColourLimit) + 1), 0, 0, wide, out));
+    ASSERT_TRUE(rt::coalesceSpans({{0, 10, 19, 0xFF000001u}, {1, 0, 9, 0xFF000001u}}, 0, 0, wide, out));
+    EXPECT_EQ(fillsOf(out), (std::vector<Fill>{{0xFF000001u, {{10, 0, 10, 1}, {0, 1, 10, 1}}}}));
+}
+
 } // namespace
