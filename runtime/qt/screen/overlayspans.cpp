@@ -43,7 +43,7 @@ bool OverlaySpans::compose(const QImage& image, const QImage& overlay, const std
     out.clear();
     // One group per colour: a push sends each colour once, and these never
     // cover one pixel in two colours, so their order within a group is free.
-    uint32_t colours[maxColours];
+    uint32_t colours[kSpanColourLimit];
     size_t count = 0;
     for (auto& g : groups_)
         g.clear();
@@ -63,7 +63,7 @@ bool OverlaySpans::compose(const QImage& image, const QImage& overlay, const std
                     ++x;
                 size_t g = size_t(std::find(colours, colours + count, c) - colours);
                 if (g == count) {
-                    if (count == maxColours)
+                    if (count == kSpanColourLimit)
                         return false;
                     colours[count++] = c;
                 }

@@ -5,6 +5,7 @@
 // all along, so the grid over a figure goes as a few filled rectangles.
 // Internal to the run time.
 #include "raster.h"
+#include "spanrects.h"
 
 #include <QImage>
 #include <utility>
@@ -18,20 +19,17 @@ public:
     // it, both at the same device size), grouped by colour, so that a push
     // sends each colour once; no two of them cover one pixel in different
     // colours.
-    // False when they have more colours than a push keeps apart (see
-    // x11push.h): then only pixels do.
+    // False when they have more colours than a push sends as rectangles
+    // (kSpanColourLimit): then only pixels do.
     bool compose(const QImage& image, const QImage& overlay, const std::vector<PixelSpan>& drawn,
                  std::vector<PixelSpan>& out);
-
-    // The most colours one push takes as spans.
-    static constexpr size_t maxColours = 16;
 
 private:
     void index(const QImage& overlay);
 
     qint64 indexed_ = 0; // the overlay picture the runs are of
     std::vector<std::vector<std::pair<int, int>>> runs_; // per row: the stretches that are not transparent
-    std::vector<PixelSpan> groups_[maxColours];          // scratch: the spans of each colour
+    std::vector<PixelSpan> groups_[kSpanColourLimit];           // scratch: the spans of each colour
 };
 
 } // namespace rt

@@ -3,16 +3,17 @@
 //
 // The contract, for every caller: each stretch of pixels that a figure
 // changed (the spans the rasteriser noted, in drawing order) goes to the
-// window as a filled rectangle, a few bytes instead of four a pixel;
-// without spans, the changed rectangle goes as the image holds it. Only
-// what lies inside the visible region is sent. A push is one write to the
-// X server, made before it returns, with no round trip, no widget repaint
-// and no event processing, so an animation shows every figure when its
-// drawing call returns (over a network link slower than the figures come,
-// the canvas lets those queued behind a full socket merge: WhenFull). The requests go on a connection of the run time's
-// own, straight to its socket; what Qt sent to the window on its own
-// connection before is made to arrive first, by one round trip there when
-// the event loop ran since the last push (afterQt).
+// window in filled rectangles of its colour (coalesceSpans, spanrects.h),
+// a few bytes instead of four a pixel; without spans, the changed
+// rectangle goes as the image holds it. Only what lies inside the visible
+// region is sent. A push is one write to the X server, made before it
+// returns, with no round trip, no widget repaint and no event processing,
+// so an animation shows every figure when its drawing call returns (over a
+// network link slower than the figures come, the canvas lets those queued
+// behind a full socket merge: WhenFull). The requests go on a connection of
+// the run time's own, straight to its socket (x11wire.h); what Qt sent to
+// the window on its own connection before is made to arrive first, by one
+// round trip there when the event loop ran since the last push (afterQt).
 //
 // What the window lost meanwhile is repaired by the same push: the X
 // server reports every part of the window that another window uncovered
@@ -25,7 +26,8 @@
 // within a short wait (the server takes no more clients, or never
 // answers), or the one had reaches another X server than Qt's, the
 // requests go on Qt's connection and the whole visible part goes again at
-// most ten times a second. Internal to the run time; the canvas chooses it.
+// most ten times a second (x11qtconnection.h). Internal to the run time;
+// the canvas chooses it.
 #include "raster.h"
 #include "screen/unsentpixels.h"
 
