@@ -128,7 +128,7 @@ TEST_F(MemoryTest, APictureThatCannotBeHadIsErrorSevenOnceAndTheProgramGoesOn)
     // once from the event loop, and the next figure says nothing more.
     detail::limitPictureMemory(500 * 500 * 4);
     resize(600, 600);
-    pic().canvas().image();
+    pic().canvas().constImage();
     rt::testing::settle();
     ASSERT_EQ(desktop.errors.size(), 2u);
     EXPECT_EQ(desktop.errors[1].number(), 7);
