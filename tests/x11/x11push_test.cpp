@@ -14,6 +14,7 @@
 #include <rt/rt.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
@@ -174,25 +175,27 @@ protected:
         return screen.read(window(), origin().x(), origin().y(), img.width(), img.height());
     }
     // The picture, and over it the grid while it is shown, as the window's
-    // visual can show it.
+    // visual can show it. Qt's painter lays the grid over the picture, as
+    // it does on the canvas: the run time's own composition is not asked.
     std::vector<uint32_t> expected()
     {
         const Visual v = screen.visualOf(window());
         auto shown = [&v](uint32_t rgb) {
             return v.shown(rgb >> 16 & 0xFF, 0) << 16 | v.shown(rgb >> 8 & 0xFF, 1) << 8 | v.shown(rgb & 0xFF, 2);
         };
-        const QImage& img = rt::testing::picture(pic());
-        const QImage* over = grid().picture();
+        QImage composed = rt::testing::picture(pic()).copy();
+        composed.setDevicePixelRatio(1);
+        if (const QImage* over = grid().picture()) {
+            QImage grid = over->copy();
+            grid.setDevicePixelRatio(1);
+            QPainter p(&composed);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.drawImage(QPoint(0, 0), grid);
+        }
         std::vector<uint32_t> out;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                const QRgb u = img.pixel(x, y), o = over ? over->pixel(x, y) : 0;
-                const int keep = 255 - qAlpha(o); // premultiplied
-                auto channel = [keep](int grid, int picture) { return uint32_t(grid + picture * keep / 255); };
-                out.push_back(shown(over ? channel(qRed(o), qRed(u)) << 16 | channel(qGreen(o), qGreen(u)) << 8
-                                               | channel(qBlue(o), qBlue(u))
-                                         : u & 0xFFFFFF));
-            }
+        for (int y = 0; y < composed.height(); ++y)
+            for (int x = 0; x < composed.width(); ++x)
+                out.push_back(shown(composed.pixel(x, y) & 0xFFFFFF));
         return out;
     }
     // Whether the window shows the picture. Our requests and the test's
