@@ -283,16 +283,16 @@ void Canvas::paintEvent(QPaintEvent* event)
     if (const QImage* overlay = overlayPicture())
         for (const QRect& rect : event->region())
             p.drawImage(QRectF(rect), *overlay, QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r));
-    else
-        presenter().painted(image_, scaledCover(event->rect(), r));
+    else if (presenter_) // before the first figure none has a surface of its own to keep up
+        presenter_->painted(image_, scaledCover(event->rect(), r));
 }
 
 void Canvas::overlayChanged()
 {
     // A surface of our own over the canvas would hide what Qt paints over
     // the image.
-    if (overlayPicture())
-        presenter().overlayShown(image_);
+    if (overlayPicture() && presenter_)
+        presenter_->overlayShown(image_);
     update();
 }
 

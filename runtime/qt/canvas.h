@@ -1,7 +1,8 @@
 #pragma once
-// The widget behind a drawing surface: it owns an image at the screen's
-// device resolution, draws into it and shows the changed pixels at once.
-// Internal to the run time.
+// The widget behind a drawing surface: the picture (picture.h) of the Qt
+// front end. It owns an image at the screen's device resolution and draws
+// into it; its presenter shows the changed pixels at once. Internal to the
+// run time.
 #include "rt/color.h"
 #include "rt/drawing.h"
 #include "figurememory.h"
