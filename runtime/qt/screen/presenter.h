@@ -25,7 +25,7 @@ struct Changes {
 class Presenter {
 public:
     enum class Shown {
-        PastQt,   // on the screen, and not in Qt's copy of the window: Qt repaints it there later
+        PastQt,   // on the screen past Qt's copy of the window, which is to catch up later
         OnScreen, // on the screen, or nothing to show
         NotShown, // not shown: Qt's repaint must show it
     };
