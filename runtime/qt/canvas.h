@@ -1,14 +1,14 @@
 #pragma once
-// The widget behind a drawing surface: it owns an image at the screen's
-// device resolution, draws into it and shows the changed pixels at once.
-// Internal to the run time.
+// The widget behind a drawing surface: the picture (picture.h) of the Qt
+// front end. It owns an image at the screen's device resolution and draws
+// into it; its presenter shows the changed pixels at once. Internal to the
+// run time.
 #include "rt/color.h"
 #include "rt/drawing.h"
 #include "figurememory.h"
+#include "picture.h"
 #include "picturesize.h"
-#include "screen/overlayspans.h"
 #include "raster.h"
-#include "screen/x11push.h"
 #include "lesson/pixelrecord.h"
 
 #include <QEvent>
@@ -16,8 +16,12 @@
 #include <QWidget>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace rt {
+
+class Presenter;
+class ScreenRoutes;
 
 // What the screen shows over a canvas's image and never goes into it (the
 // coordinate grid), laid over every figure as it reaches the screen.
@@ -29,58 +33,59 @@ public:
     virtual const QImage* picture() = 0;
 };
 
-class Canvas : public QWidget {
+// The picture is kept here; a presenter (screen/presenter.h), chosen for
+// every layout epoch, puts its changes on the screen.
+class Canvas : public QWidget, public Picture {
 public:
     Canvas(QWidget* parent, Retention retention);
+    ~Canvas() override;
 
     // The image, at the widget's current size and device pixel ratio, or
-    // the part of it that kPicturePixelLimit allows, to draw into other than
-    // through raster().
-    QImage& image();
-    // The same, to read only.
+    // the part of it that kPicturePixelLimit allows, to read.
     const QImage& constImage();
     // Draws into the image, noting what every figure changed for present().
     // When the memory for the image was not there, the first figure after
     // it is the out-of-memory error instead (7), once; later ones draw into
     // what the image is, and the image is not asked for again until the
     // surface's size changes.
-    Raster raster();
+    Raster raster() override;
     // What raster() raises, for a figure that draws into the image itself.
     void prepareToDraw();
     // Looked up again only after events that may rescale the widget.
-    double ratio() const;
+    double ratio() const override;
     QSize deviceSize() const;
+    int deviceWidth() const override { return deviceSize().width(); }
+    int deviceHeight() const override { return deviceSize().height(); }
     // The size of the picture kept for a surface of this device size.
     static QSize pictureSize(QSize device);
 
-    void setBackground(Color c);
-    QRgb resolve(Color c) const;
+    void setBackground(Color c) override;
+    QRgb resolve(Color c) const override;
     // Empties the image to the background colour and shows it.
-    void clear();
+    void clear() override;
+    // In the widget's font, without antialiasing, in the colour.
+    PrintedText print(const std::string& text, double x, double y, Color color) override;
     // Shows the figures drawn since the last present now, before returning
     // and without taking any input: deviceRect holds the pixels that
-    // changed, the spans raster() noted tell them exactly. On X11 they go
-    // straight to the window (x11push.h), with whatever the window lost
-    // meanwhile; on Wayland to a surface of the canvas's own
-    // (waylandpush.h); elsewhere, or where that cannot be done exactly, the
-    // canvas repaints the changed pixels at once.
-    void present(const PixelRect& deviceRect);
+    // changed, the spans raster() noted tell them exactly. The presenter
+    // chosen for the canvas's place shows them: on X11 straight to the
+    // window, with whatever the window lost meanwhile; on Wayland on a
+    // surface of the canvas's own; elsewhere, or where that cannot be done
+    // exactly, the canvas repaints the changed pixels at once.
+    void present(const PixelRect& deviceRect) override;
     Retention retention() const { return retention_; }
     // Called when the window is hidden or minimised.
     void forget();
 
     // Which line last changed each pixel of the image.
     const PixelRecord& drawnBy() const { return drawnBy_; }
-    // The pixels of the image within at.. that differ from `before` were
-    // drawn past raster() by the figure drawn now.
-    void noteDrawn(const QImage& before, QPoint at);
 
     // The user coordinate system of the surface drawing here, as Scale set
     // it; a shown overlay follows it at once. What else shows coordinates
     // (the readout) hears of the change from the event userScaleChanged,
     // which the canvas sends itself once, when events run again (after the
     // run that set it).
-    void setUserScale(const ScaleRect& s);
+    void setUserScale(const ScaleRect& s) override;
     const ScaleRect& userScale() const { return userScale_; }
     static QEvent::Type userScaleChanged();
     QRgb backgroundRgb() const { return resolve(background_); }
@@ -98,16 +103,24 @@ private:
     void ensureImage();
     void shortageSeen();
     QSize deviceSize(double ratio) const;
-    bool pushPastQt(const QRect& deviceRect, WhenFull whenFull = WhenFull::Merge);
-    // What figures changed while the link to the X server was full goes
-    // once events run again: no figure may come after the last to send it.
-    void sendUnsentOnceIdle();
-    void place(uint64_t epoch);
-    // The changed pixels with the overlay laid over them, past Qt.
-    bool pushOverlaid(X11Target& target, const QImage& overlay, const QRect& deviceRect);
-    bool pushComposed(X11Target& target, const QImage& overlay, const QRect& deviceRect);
-    // No other widget of the window lies over any part of the canvas.
-    bool isWhollyUncovered() const;
+    // Every write into the image other than through raster(): the figure
+    // memory forgets what it knew of the pixels.
+    template <class Write>
+    void writePastRaster(Write&& write)
+    {
+        ensureImage();
+        write(image_);
+        memory_.forget();
+    }
+    // The pixels of the image within at.. that differ from `before` were
+    // drawn past raster() by the figure drawn now.
+    void noteDrawn(const QImage& before, QPoint at);
+    // The presenter for the canvas's place, chosen again after events that
+    // may move, uncover or rescale it.
+    Presenter& presenter();
+    // What figures changed while the link to the screen was full goes once
+    // events run again: no figure may come after the last to send it.
+    void sendLeftoversOnceIdle();
     // These logical pixels went to the screen past Qt's window copy (its
     // backing store): it repaints them from the image once events run
     // again, so that a later expose shows the picture as it is.
@@ -118,15 +131,10 @@ private:
     std::vector<PixelSpan> drawn_; // noted by raster(), taken by present()
     FigureMemory memory_;          // of the figures drawn into image_ by raster()
     PixelRecord drawnBy_;
-    // Where pushes go, as Qt placed the canvas when it was last looked up;
-    // looked up again after events that may move, uncover or rescale it.
-    struct Placement {
-        uint64_t epoch = 0;
-        bool pushable = false;
-        X11Target target;
-    } placement_;
-    uint64_t eventsAtPush_ = 0; // events the application had seen at the last push
-    bool unsentQueued_ = false; // sendUnsentOnceIdle has its call queued
+    std::unique_ptr<ScreenRoutes> routes_;
+    Presenter* presenter_ = nullptr; // chosen at placedAt_
+    uint64_t placedAt_ = 0;          // the layout epoch
+    bool leftoversQueued_ = false;   // sendLeftoversOnceIdle has its call queued
     mutable uint64_t ratioEpoch_ = 0;
     mutable double ratio_ = 1;
     Color background_ = DesktopColor::Button;
@@ -134,9 +142,6 @@ private:
     ScaleRect userScale_;
     bool scaleChangeSent_ = false; // userScaleChanged waits to be taken
     CanvasOverlay* overlay_ = nullptr;
-    QImage overlaidPixels_;           // scratch for pushOverlaid
-    OverlaySpans overlaySpans_;       // the figure's spans with the overlay over them
-    std::vector<PixelSpan> overlaid_; // scratch for those
     const QImage* overlayPicture() const { return overlay_ ? overlay_->picture() : nullptr; }
     // The picture that could not be had, and whether that was reported.
     QSize refused_;

@@ -1,7 +1,7 @@
 #include "rt/surface.h"
 
-#include "canvas.h"
 #include "duringrun.h"
+#include "picture.h"
 #include "rt/ending.h"
 #include "rt/error.h"
 #include "surfaceobserver.h"
@@ -9,9 +9,6 @@
 #include "farfigure.h"
 #include "lesson/stepping.h"
 
-#include <QFont>
-#include <QFontMetricsF>
-#include <QPainter>
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -23,10 +20,9 @@ namespace {
 
 // User coordinates to device pixels, in double precision.
 struct Mapping : UserMap {
-    static Mapping of(const ScaleRect& s, const Canvas& c)
+    static Mapping of(const ScaleRect& s, const Picture& p)
     {
-        const QSize d = c.deviceSize();
-        return {UserMap::of(s, c.ratio(), d.width(), d.height())};
+        return {UserMap::of(s, p.ratio(), p.deviceWidth(), p.deviceHeight())};
     }
     double column(float ux) const { return UserMap::column(double(ux)); }
     double row(float uy) const { return UserMap::row(double(uy)); }
@@ -50,21 +46,6 @@ struct Mapping : UserMap {
     }
 };
 
-// The box of the pixels of `after` that differ from `before`, a copy of
-// its part at `at`.
-PixelRect changedBetween(const QImage& before, const QImage& after, QPoint at)
-{
-    PixelRect changed;
-    for (int y = 0; y < before.height(); ++y) {
-        const auto* was = reinterpret_cast<const uint32_t*>(before.constScanLine(y));
-        const auto* is = reinterpret_cast<const uint32_t*>(after.constScanLine(at.y() + y)) + at.x();
-        for (int x = 0; x < before.width(); ++x)
-            if (was[x] != is[x])
-                changed.include(at.x() + x, at.x() + x, at.y() + y);
-    }
-    return changed;
-}
-
 int deviceWidth(int drawWidth, double ratio) { return std::max(1, int(std::lround(drawWidth * ratio))); }
 
 // Where a figure w pixels wide is centred on pixel i: the pixel's centre for
@@ -75,7 +56,7 @@ double figureCentre(double i, int w) { return i + (w % 2 ? 0.5 : 1.0); }
 
 } // namespace
 
-Surface::Surface(Canvas* canvas) : canvas_(canvas) {}
+Surface::Surface(Picture* picture) : picture_(picture) {}
 namespace {
 SurfaceObserver* observer = nullptr;
 }
@@ -101,7 +82,7 @@ void Surface::Scale(Point upperLeft, Point lowerRight, Where where)
         throw RuntimeError(ErrorCode::InvalidArgument,
                            "Scale: ширина или высота системы координат равна нулю");
     scale_ = {upperLeft.x, upperLeft.y, w, h, false};
-    canvas_->setUserScale(scale_);
+    picture_->setUserScale(scale_);
     record({.kind = GraphicsCall::Kind::Scale, .a = upperLeft, .b = lowerRight, .site = detail::siteIndex(where)});
 }
 
@@ -110,13 +91,13 @@ void Surface::setDesignScale(double left, double top, double width, double heigh
     if (width == 0 || height == 0)
         throw RuntimeError(ErrorCode::InvalidArgument, "ширина или высота системы координат равна нулю");
     scale_ = {left, top, width, height, false};
-    canvas_->setUserScale(scale_);
+    picture_->setUserScale(scale_);
 }
 
 void Surface::setBackColor(Color c)
 {
     backColor_ = c;
-    canvas_->setBackground(c);
+    picture_->setBackground(c);
 }
 
 void Surface::setDrawWidth(int w)
@@ -136,7 +117,7 @@ SiteIndex Surface::figureAt(const Where& where)
 void Surface::Cls(Where where)
 {
     figureAt(where);
-    canvas_->clear();
+    picture_->clear();
     current_ = {};
     detail::afterFigure();
 }
@@ -173,11 +154,11 @@ void Surface::PSet(Point p, Color color, Where where)
 
 void Surface::drawPoint(Point p, Color color)
 {
-    const Mapping m = Mapping::of(scale_, *canvas_);
-    Raster r = canvas_->raster();
+    const Mapping m = Mapping::of(scale_, *picture_);
+    Raster r = picture_->raster();
     const double i = m.column(p.x), j = m.row(p.y);
-    const int w = deviceWidth(drawWidth_, canvas_->ratio());
-    const QRgb c = canvas_->resolve(color);
+    const int w = deviceWidth(drawWidth_, picture_->ratio());
+    const uint32_t c = picture_->resolve(color);
     if (w == 1)
         r.fillRect(i, j, i, j, c);
     else
@@ -187,10 +168,10 @@ void Surface::drawPoint(Point p, Color color)
 
 void Surface::drawLine(Point from, Point to, Color color, LineShape shape)
 {
-    const Mapping m = Mapping::of(scale_, *canvas_);
-    Raster r = canvas_->raster();
-    const int w = deviceWidth(drawWidth_, canvas_->ratio());
-    const QRgb c = canvas_->resolve(color);
+    const Mapping m = Mapping::of(scale_, *picture_);
+    Raster r = picture_->raster();
+    const int w = deviceWidth(drawWidth_, picture_->ratio());
+    const uint32_t c = picture_->resolve(color);
     if (shape == LineShape::Segment) {
         // Wide lines have round ends, centred as a wide point is.
         const double offset = w == 1 ? 0 : figureCentre(0, w);
@@ -225,25 +206,25 @@ void Surface::drawCircle(Point centre, float radius, Color color)
         drawPoint(centre, color);
         return;
     }
-    const Mapping m = Mapping::of(scale_, *canvas_);
-    Raster r = canvas_->raster();
+    const Mapping m = Mapping::of(scale_, *picture_);
+    Raster r = picture_->raster();
     // The radius is in x units, so the circle is round on screen whatever
     // the y scale.
     // Centred on the pixel the centre falls in, like a point drawn there.
-    const int w = deviceWidth(drawWidth_, canvas_->ratio());
+    const int w = deviceWidth(drawWidth_, picture_->ratio());
     const ExactPoint c = m.aim(centre, figureCentre(0, w));
     // The inside in FillColor, the outline over the rest; no pixel twice.
     const bool filled = fillStyle_ == FillStyle::Solid;
-    const QRgb outline = canvas_->resolve(color);
+    const uint32_t outline = picture_->resolve(color);
     if (c.far()) {
         const exact::Sum rr = exact::Sum(std::fabs(radius)) * std::fabs(m.sx);
-        const std::optional<uint32_t> inside = filled ? std::optional(canvas_->resolve(fillColor_)) : std::nullopt;
+        const std::optional<uint32_t> inside = filled ? std::optional(picture_->resolve(fillColor_)) : std::nullopt;
         drawFarRing(r, c, rr - w / 2.0, rr + w / 2.0, outline, inside);
     } else {
         const double rr = std::fabs(double(radius) * m.sx);
         if (!filled)
             r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, outline);
-        else if (const QRgb inside = canvas_->resolve(fillColor_); inside == outline)
+        else if (const uint32_t inside = picture_->resolve(fillColor_); inside == outline)
             r.fillDisk(c.approxX, c.approxY, rr + w / 2.0, outline); // the inside and the ring, pixel for pixel
         else
             r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, outline, inside);
@@ -255,7 +236,7 @@ void Surface::show(const PixelRect& changed)
 {
     if (observer)
         observer->changed(*this, changed);
-    canvas_->present(changed);
+    picture_->present(changed);
     detail::afterFigure();
     detail::atDrawingCall(); // a close request, an exposure: taken in now and then during a run
     detail::checkpoint(); // a display gone, a stop signal: a running handler stops here
@@ -266,41 +247,11 @@ void Surface::Print(const Variant& v, Where where)
     const SiteIndex site = figureAt(where);
     const std::string text = v.toText();
     record({GraphicsCall::Kind::Print, current_, {}, 0, foreColor_, LineShape::Segment, text, site});
-    const Mapping m = Mapping::of(scale_, *canvas_);
-    const double i = m.column(current_.x), j = m.row(current_.y);
-    canvas_->prepareToDraw();
-    QImage& img = canvas_->image(); // drawn into past the rasteriser
-    QFont font = canvas_->font();
-    font.setStyleStrategy(QFont::NoAntialias);
-    QFontMetricsF metrics(font);
-    const QString s = QString::fromStdString(text);
-    const double ratio = canvas_->ratio();
-    double lineHeight = metrics.height();
-    PixelRect changed; // nothing, unless the text lands near the picture
-    if (std::isfinite(i) && std::isfinite(j) && std::fabs(i) < 1e7 && std::fabs(j) < 1e7) {
-        const QPointF topLeft(i / ratio, j / ratio);
-        const QRectF box(topLeft, QSizeF(metrics.horizontalAdvance(s) + 2, lineHeight));
-        // What the text may touch: its box and a line's height around it,
-        // within the picture; the pixels it changed there are shown.
-        const QRectF room = box.adjusted(-lineHeight, -lineHeight, lineHeight, lineHeight);
-        const QRect reach = QRectF(room.x() * ratio, room.y() * ratio, room.width() * ratio, room.height() * ratio)
-                                .toAlignedRect()
-                                .intersected(img.rect());
-        if (!reach.isEmpty()) {
-            const QImage before = img.copy(reach);
-            QPainter p(&img);
-            p.setClipRect(QRectF(reach.x() / ratio, reach.y() / ratio, reach.width() / ratio, reach.height() / ratio));
-            p.setFont(font);
-            p.setPen(QColor::fromRgb(canvas_->resolve(foreColor_)));
-            p.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextDontClip, s);
-            p.end();
-            changed = changedBetween(before, img, reach.topLeft());
-            canvas_->noteDrawn(before, reach.topLeft());
-        }
-    }
-    show(changed);
+    const Mapping m = Mapping::of(scale_, *picture_);
+    const PrintedText printed = picture_->print(text, m.column(current_.x), m.row(current_.y), foreColor_);
+    show(printed.changed);
     // The next line starts below, at the same x.
-    double next = double(current_.y) + lineHeight * ratio / m.sy;
+    double next = double(current_.y) + printed.lineHeight / m.sy;
     current_.y = std::isfinite(next) ? float(std::clamp(next, -double(FLT_MAX), double(FLT_MAX))) : current_.y;
 }
 

@@ -105,7 +105,7 @@ TEST_F(MemoryTest, APictureThatCannotBeHadIsErrorSevenOnceAndTheProgramGoesOn)
     // once from the event loop, and the next figure says nothing more.
     detail::limitPictureMemory(500 * 500 * 4);
     resize(600, 600);
-    pic().canvas().image();
+    pic().canvas().constImage();
     rt::testing::settle();
     ASSERT_EQ(desktop.errors.size(), 2u);
     EXPECT_EQ(desktop.errors[1].number(), 7);
@@ -190,7 +190,7 @@ TEST_F(MemoryTest, AnErrorSevenSeenOutsideAHandlerIsReportedOutsideOne)
     resize(200, 200);
     detail::limitPictureMemory(200 * 200 * 4);
     resize(400, 400);
-    pic().canvas().image();
+    pic().canvas().constImage();
     rt::testing::settle();
     ASSERT_EQ(closing.errors.size(), 1u);
     EXPECT_EQ(closing.errors[0].number(), 7);

@@ -5,6 +5,9 @@
 
 #include <cfloat>
 #include <cmath>
+#include <functional>
+#include <string>
+#include <utility>
 
 using namespace rt;
 using rt::testing::pixel;
@@ -253,6 +256,32 @@ TEST_F(SurfaceTest, HidingLosesTheDrawingUnlessTheSurfaceKeepsIt)
     sheet().Hide();
     sheet().Show();
     EXPECT_EQ(count(white), 200 * 200);
+}
+
+// Pixels written past the rasteriser (text, an emptied picture, one lost
+// on hiding) are unknown to what it remembers of its figures: a figure
+// drawn again exactly as before covers them all the same.
+TEST_F(SurfaceTest, AFigureDrawnAgainCoversWhatWasWrittenPastTheRasteriser)
+{
+    const std::pair<const char*, std::function<void()>> writes[] = {
+        {"Print", [this] { pic().Print(Variant(std::string("WWWWWWWW"))); }},
+        {"Cls", [this] { pic().Cls(); }},
+        {"hiding", [this] { sheet().Hide(), sheet().Show(); }},
+    };
+    for (const auto& [name, write] : writes) {
+        pic().Cls();
+        pic().setForeColor(Red);
+        pic().Line({20, 30}, {120, 80}, Blue, BoxFilled);
+        pic().Line({20, 40}, {20, 40}, Blue); // the current position, in the box
+        write();
+        ASSERT_NE(count(blue), 101 * 51) << name << " wrote over the box";
+        pic().Line({20, 30}, {120, 80}, Blue, BoxFilled);
+        int inBox = 0;
+        for (int y = 30; y <= 80; ++y)
+            for (int x = 20; x <= 120; ++x)
+                inBox += pixel(pic(), x, y) == blue;
+        EXPECT_EQ(inBox, 101 * 51) << "after " << name;
+    }
 }
 
 TEST_F(SurfaceTest, SystemColoursComeFromTheDesktopPalette)

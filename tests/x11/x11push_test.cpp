@@ -4,7 +4,8 @@
 // Qt has painted the window meanwhile; and a part of the picture that
 // another window covered while figures were drawn is repaired once it is
 // uncovered, by the figures that follow, without Qt's repaint, with the
-// coordinate grid over it while the grid is shown. Over TCP (on_xvfb.py
+// coordinate grid over it while the grid is shown; a widget of the window
+// over the picture keeps its pixels, and after it moves. Over TCP (on_xvfb.py
 // --tcp), figures drawn while the server takes nothing return, merged, and
 // the figures that follow bring the picture as it is.
 #include "fixture.h"
@@ -15,6 +16,7 @@
 #include <rt/rt.h>
 
 #include <QGuiApplication>
+#include <QPainter>
 #include <QWindow>
 #include <atomic>
 #include <chrono>
@@ -163,27 +165,35 @@ protected:
         return screen.read(window(), origin().x(), origin().y(), img.width(), img.height());
     }
     // The picture, and over it the grid while it is shown, as the window's
-    // visual can show it.
+    // visual can show it. Qt's painter lays the grid over the picture, as
+    // it does on the canvas: the run time's own composition is not asked.
     std::vector<uint32_t> expected()
     {
         const Visual v = screen.visualOf(window());
         auto shown = [&v](uint32_t rgb) {
             return v.shown(rgb >> 16 & 0xFF, 0) << 16 | v.shown(rgb >> 8 & 0xFF, 1) << 8 | v.shown(rgb & 0xFF, 2);
         };
-        const QImage& img = rt::testing::picture(pic());
-        const QImage* over = grid().picture();
+        QImage composed = rt::testing::picture(pic()).copy();
+        composed.setDevicePixelRatio(1);
+        if (const QImage* over = grid().picture()) {
+            QImage grid = over->copy();
+            grid.setDevicePixelRatio(1);
+            QPainter p(&composed);
+            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            p.drawImage(QPoint(0, 0), grid);
+        }
         std::vector<uint32_t> out;
-        for (int y = 0; y < img.height(); ++y)
-            for (int x = 0; x < img.width(); ++x) {
-                const QRgb u = img.pixel(x, y), o = over ? over->pixel(x, y) : 0;
-                const int keep = 255 - qAlpha(o); // premultiplied
-                auto channel = [keep](int grid, int picture) { return uint32_t(grid + picture * keep / 255); };
-                out.push_back(shown(over ? channel(qRed(o), qRed(u)) << 16 | channel(qGreen(o), qGreen(u)) << 8
-                                               | channel(qBlue(o), qBlue(u))
-                                         : u & 0xFFFFFF));
-            }
+        for (int y = 0; y < composed.height(); ++y)
+            for (int x = 0; x < composed.width(); ++x)
+                out.push_back(shown(widgetOver.rect.contains(x, y) ? widgetOver.rgb : composed.pixel(x, y) & 0xFFFFFF));
         return out;
     }
+    // A widget of the window over part of the picture, in its device
+    // pixels, and its colour: what the window shows there instead.
+    struct {
+        QRect rect;
+        uint32_t rgb = 0;
+    } widgetOver;
     // Whether the window shows the picture. Our requests and the test's
     // reading travel on two connections, which the server may take in
     // either order: a few reads are allowed for it to catch up, no more.
@@ -331,6 +341,33 @@ TEST_F(X11PushTest, WhatWasCoveredIsRepairedWithTheGridOverIt)
     ASSERT_NO_FATAL_FAILURE(drawWhileCovered());
     EXPECT_TRUE(repairedByTheFiguresThatFollow());
     grid().show(Shown::Off);
+}
+
+// A widget of the window stacked over part of the picture keeps its
+// pixels while figures are drawn, where it is and after it moves.
+TEST_F(X11PushTest, AWidgetOverThePictureKeepsItsPixels)
+{
+    QWidget& top = *canvas().window();
+    QWidget cover(&top);
+    cover.setAutoFillBackground(true);
+    QPalette palette = cover.palette();
+    palette.setColor(QPalette::Window, QColor(0xFF, 0x00, 0xFF));
+    cover.setPalette(palette);
+    const QPoint at = canvas().mapTo(&top, QPoint(0, 0));
+    const QSize size = canvas().size() / 3;
+    const int k = int(canvas().ratio());
+    for (const QPoint corner : {QPoint(size.width(), size.height()), QPoint(2 * size.width(), 10)}) {
+        cover.setGeometry(QRect(at + corner, size));
+        cover.show();
+        cover.raise();
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10); // Qt paints the widget
+        widgetOver = {QRect(corner * k, size * k), 0xFF00FF};
+        for (int n = 0; n < 40; ++n)
+            drawFigure(pic(), n);
+        EXPECT_TRUE(showsThePicture()) << "with the widget at " << corner.x() << ", " << corner.y();
+    }
+    widgetOver = {};
 }
 
 TEST_F(X11PushTest, OverANetworkFiguresDrawnWhileTheServerTakesNothingMergeAndArriveAsTheyAre)

@@ -39,8 +39,8 @@ private:
 
 class PictureBox : public Control, public Surface {
 public:
-    PictureBox(std::string name, QWidget* frame, Canvas* canvas)
-        : Control(std::move(name), frame), Surface(canvas) {}
+    PictureBox(std::string name, QWidget* frame, Picture* picture)
+        : Control(std::move(name), frame), Surface(picture) {}
 };
 
 class Slider : public Control {

@@ -13,7 +13,8 @@
 
 namespace rt {
 
-class Canvas; // the pixels and the window behind a surface
+class Picture; // what a surface draws on
+class Canvas;  // the Qt front end's picture
 
 struct GraphicsCall;
 struct PixelRect;
@@ -59,10 +60,11 @@ public:
     // Empties the surface to its background colour.
     void Cls(Where where = Where::current());
 
-    Canvas& canvas() const { return *canvas_; }
+    // The picture as the Qt front end keeps it (defined there).
+    Canvas& canvas() const;
 
 protected:
-    explicit Surface(Canvas* canvas);
+    explicit Surface(Picture* picture);
 
 private:
     void record(const GraphicsCall& call);
@@ -75,7 +77,7 @@ private:
     // Before a figure: a pause or a slow speed holds the handler here.
     SiteIndex figureAt(const Where& where);
 
-    Canvas* canvas_;
+    Picture* picture_;
     ScaleRect scale_;
     Color foreColor_ = DesktopColor::ButtonText;
     Color backColor_ = DesktopColor::Button;

@@ -1,20 +1,10 @@
 #include "screen/overlayspans.h"
 
+#include "screen/overlaypixel.h"
+
 #include <algorithm>
 
 namespace rt {
-
-namespace {
-
-// A premultiplied overlay pixel over an opaque one.
-uint32_t over(QRgb o, QRgb u)
-{
-    const uint keep = 255 - qAlpha(o);
-    return 0xFF000000u | uint(qRed(o) + qRed(u) * keep / 255) << 16 | uint(qGreen(o) + qGreen(u) * keep / 255) << 8
-           | uint(qBlue(o) + qBlue(u) * keep / 255);
-}
-
-} // namespace
 
 void OverlaySpans::index(const QImage& overlay)
 {
@@ -57,9 +47,9 @@ bool OverlaySpans::compose(const QImage& image, const QImage& overlay, const std
         for (const auto& [from, to] : runs_[size_t(s.y)]) {
             const int left = std::max({from, s.left, 0}), right = std::min({to, s.right, width - 1});
             for (int x = left; x <= right;) {
-                const uint32_t c = over(o[x], u[x]);
+                const uint32_t c = overlaid(o[x], u[x]);
                 const int start = x;
-                for (++x; x <= right && over(o[x], u[x]) == c;)
+                for (++x; x <= right && overlaid(o[x], u[x]) == c;)
                     ++x;
                 size_t g = size_t(std::find(colours, colours + count, c) - colours);
                 if (g == count) {
