@@ -7,6 +7,7 @@
 #include "duringrun.h"
 #include "identity.h"
 #include "screen/display.h"
+#include "screen/platform.h"
 #include "scalefactor.h"
 
 #include <QApplication>
@@ -150,7 +151,7 @@ void catchStopSignals(QCoreApplication& app)
 // its own, and the program goes on.
 class Application : public QApplication {
 public:
-    using QApplication::QApplication;
+    Application(int& argc, char** argv) : QApplication(argc, argv), platform_(*this) {}
 
     bool notify(QObject* receiver, QEvent* event) override
     {
@@ -164,6 +165,11 @@ public:
             return false;
         }
     }
+
+private:
+    // Made right after the application and gone before it: the links to
+    // the display, and their threads.
+    Platform platform_;
 };
 
 } // namespace

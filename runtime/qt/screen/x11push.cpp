@@ -1,6 +1,6 @@
 #include "screen/x11push.h"
+#include "screen/platform.h"
 
-#include <QGuiApplication>
 #include <QSysInfo>
 #include <algorithm>
 #include <atomic>
@@ -25,10 +25,6 @@
 #include <vector>
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
-
-// Xlib's name of the display Qt opened; Xlib's header stays out, its
-// macros clash with Qt's names.
-extern "C" char* XDisplayString(struct _XDisplay*);
 
 namespace rt {
 
@@ -382,6 +378,8 @@ private:
     std::thread thread_; // started once the socket is ours
 };
 
+} // namespace
+
 // What the run time needs of the X server: whether a window takes our
 // pixels as they are (asked on Qt's connection), graphics contexts for it,
 // and the requests that put changed pixels on it, on our own connection or,
@@ -397,25 +395,6 @@ public:
             if ((f.data->bits_per_pixel == 32 || f.data->bits_per_pixel == 16) && f.data->scanline_pad == 32)
                 bitsPerPixel_[f.data->depth] = f.data->bits_per_pixel;
         maxRequestBytes_ = wire_ ? wire_->maxRequestBytes() : size_t(xcb_get_maximum_request_length(c_)) * 4;
-    }
-
-    // The link of the running application, or null when it is not on X11.
-    // Made at the first push, not at start-up.
-    static X11Link* current()
-    {
-        static const QGuiApplication* app = nullptr;
-        static std::unique_ptr<X11Link> link;
-        if (qGuiApp != app) {
-            app = qGuiApp;
-            link.reset();
-            if (auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-                if (xcb_connection_t* c = x11->connection()) {
-                    // The display Qt opened, -display or $DISPLAY.
-                    const char* name = x11->display() ? XDisplayString(x11->display()) : nullptr;
-                    link = std::make_unique<X11Link>(c, name ? name : "");
-                }
-        }
-        return link.get();
     }
 
     // Where a channel of the image's colours lies in the window's pixels.
@@ -854,11 +833,13 @@ private:
     std::map<xcb_window_t, std::chrono::steady_clock::time_point> wholeAt_; // without our own connection
 };
 
-} // namespace
+X11Link* openX11Link(xcb_connection_t* qt, const std::string& display) { return new X11Link(qt, display); }
+
+void closeX11Link(X11Link* link) { delete link; } // the thread that reads our connection ends here
 
 QRegion takeX11Losses(X11Target& target)
 {
-    X11Link* link = X11Link::current();
+    X11Link* link = Platform::current() ? Platform::current()->x11Link() : nullptr;
     if (!link || link->broken())
         return {};
     const xcb_window_t window = xcb_window_t(target.window);
@@ -873,7 +854,7 @@ QRegion takeX11Losses(X11Target& target)
 bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans,
                WhenFull whenFull, Losses losses)
 {
-    X11Link* link = X11Link::current();
+    X11Link* link = Platform::current() ? Platform::current()->x11Link() : nullptr;
     if (!link || link->broken())
         return false;
     const xcb_window_t window = xcb_window_t(target.window);
