@@ -72,6 +72,18 @@ std::vector<std::string> threads()
     return names;
 }
 
+#if defined(__SANITIZE_THREAD__)
+constexpr int kSanitizerThreads = 1; // its background thread
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kSanitizerThreads = 1;
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+#else
+constexpr int kSanitizerThreads = 0;
+#endif
+
 int argc = 1;
 char name[] = "relaunch_test";
 char* argv[] = {name, nullptr};
@@ -128,9 +140,10 @@ TEST(Relaunch, EachApplicationPushesOnLinksOfItsOwnAndTheirThreadsGoWithIt)
         if (round == 0)
             first = at;
         // Qt names its threads (its D-Bus one stays for the process); ours
-        // bear the program's name, as the main thread does.
+        // bear the program's name, as the main thread and ThreadSanitizer's
+        // own do.
         const std::vector<std::string> left = threads();
-        EXPECT_EQ(std::count(left.begin(), left.end(), std::string(name)), 1)
+        EXPECT_EQ(std::count(left.begin(), left.end(), std::string(name)), 1 + kSanitizerThreads)
             << "round " << round << ": threads of the run time outlive the application: "
             << ::testing::PrintToString(left);
     }
