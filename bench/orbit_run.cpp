@@ -42,8 +42,8 @@ void settleDisplay()
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication app(argc, argv);
-    rt::prepareApplication(app, "orrery");
+    const auto app = rt::detail::makeApplication(argc, argv); // with the run time's links to the display
+    rt::prepareApplication(*app, "orrery");
     frm1& orrery = rt::form<frm1>();
     orrery.Show();
     const auto deadline = Clock::now() + std::chrono::seconds(10);

@@ -49,8 +49,8 @@ double median(std::vector<double> v)
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    QApplication app(argc, argv);
-    rt::prepareApplication(app, "orrery");
+    const auto app = rt::detail::makeApplication(argc, argv); // with the run time's links to the display
+    rt::prepareApplication(*app, "orrery");
     if (QGuiApplication::platformName() != "xcb") {
         std::fprintf(stderr, "present_bench needs an X display (platform is %s)\n",
                      qPrintable(QGuiApplication::platformName()));

@@ -8,6 +8,7 @@
 #include "errorreport.h"
 #include "identity.h"
 #include "screen/display.h"
+#include "screen/platform.h"
 #include "scalefactor.h"
 
 #include <QApplication>
@@ -129,7 +130,7 @@ void catchStopSignals(QCoreApplication& app)
 // its own, and the program goes on.
 class Application : public QApplication {
 public:
-    using QApplication::QApplication;
+    Application(int& argc, char** argv) : QApplication(argc, argv), platform_(*this) {}
 
     bool notify(QObject* receiver, QEvent* event) override
     {
@@ -143,6 +144,11 @@ public:
             return false;
         }
     }
+
+private:
+    // Made right after the application and gone before it: the links to
+    // the display, and their threads.
+    Platform platform_;
 };
 
 } // namespace

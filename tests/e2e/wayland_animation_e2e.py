@@ -136,7 +136,9 @@ def orrery(weston, a11y):
         idle(proc)
         ux, uy = width / 20.0, height / 20.0
         places = []
-        for path in during_run(weston, proc, button, a11y, 0.01, most=30):
+        # Under a sanitizer the Earth is erased during more of its time: more shots.
+        shots = 60 if os.environ.get("DRAWING_SANITIZED") else 30
+        for path in during_run(weston, proc, button, a11y, 0.01, most=shots):
             shot = weston.read(path)
             earth = box(shot, CYAN)
             if earth is None:

@@ -29,3 +29,11 @@ add_test(NAME x11_push_over_tcp
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/on_xvfb.py --tcp QT_QPA_PLATFORM=xcb
           $<TARGET_FILE:x11push_test>)
 set_tests_properties(x11_push_over_tcp PROPERTIES LABELS "x11" TIMEOUT 300 SKIP_RETURN_CODE 77)
+# Applications made one after another in one process, as the test binaries
+# and the fuzzers make them: each pushes on links of its own.
+add_executable(relaunch_test ${CMAKE_CURRENT_LIST_DIR}/relaunch_test.cpp)
+target_link_libraries(relaunch_test PRIVATE rt_testing GTest::gtest_main X11::xcb X11::X11)
+target_include_directories(relaunch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../support)
+add_test(NAME x11_relaunch
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/on_xvfb.py QT_QPA_PLATFORM=xcb $<TARGET_FILE:relaunch_test>)
+set_tests_properties(x11_relaunch PROPERTIES LABELS "x11" TIMEOUT 300 SKIP_RETURN_CODE 77)

@@ -1,4 +1,5 @@
 #include "screen/display.h"
+#include "screen/platform.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -23,21 +24,8 @@ namespace rt::detail {
 
 namespace {
 
-// Qt's connection to the X server of the running application, or null.
-xcb_connection_t* x11Connection()
-{
-    static const QGuiApplication* app = nullptr;
-    static xcb_connection_t* connection = nullptr;
-    if (qGuiApp != app) {
-        app = qGuiApp;
-        connection = nullptr;
-        if (auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-            connection = x11->connection();
-    }
-    return connection;
-}
-
-void (*onLost)() = nullptr;
+// Read by Qt's thread for the display too (Wayland's), where it warns.
+std::atomic<void (*)()> onLost{nullptr};
 const char* threadlessProgram = nullptr; // ends where threads cannot start
 
 void endIfThreadsCannotStart(const QString& message)
@@ -50,7 +38,7 @@ void endIfThreadsCannotStart(const QString& message)
     }
 }
 QtMessageHandler qtHandler = nullptr;
-bool hushed = false;
+std::atomic<bool> hushed{false};
 
 bool meansLostDisplay(QtMsgType type, const QString& message)
 {
@@ -71,12 +59,12 @@ void handler(QtMsgType type, const QMessageLogContext& context, const QString& m
     if (onLost && qGuiApp && meansLostDisplay(type, message)) {
         // Neither returns: Qt's own quitting never comes.
         if (QThread::currentThread() == qGuiApp->thread())
-            onLost();
+            onLost.load()();
         // Qt's thread for the display (Wayland's): the forms belong to the
         // main thread, which ends the program at once from its event loop,
         // or at the next checkpoint of a running handler.
         lostElsewhere = true;
-        QMetaObject::invokeMethod(qGuiApp, [] { onLost(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(qGuiApp, [] { onLost.load()(); }, Qt::QueuedConnection);
         std::this_thread::sleep_for(std::chrono::seconds(2));
         std::fputs("связь с дисплеем потеряна, программа завершена\n", stderr); // the main thread is stuck
         std::_Exit(1);
@@ -212,7 +200,7 @@ bool displayLost()
 {
     if (lostElsewhere)
         return true;
-    xcb_connection_t* c = x11Connection();
+    xcb_connection_t* c = Platform::currentX11();
     return c && xcb_connection_has_error(c) != 0;
 }
 

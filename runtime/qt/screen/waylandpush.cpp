@@ -1,4 +1,6 @@
 #include "screen/waylandpush.h"
+#include "screen/guarded.h"
+#include "screen/platform.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -34,21 +36,6 @@ using Clock = std::chrono::steady_clock;
 // frame is pending.
 constexpr auto standing = std::chrono::microseconds(500);
 
-// Qt's connection to the compositor, or null when the application is not on Wayland.
-wl_display* qtDisplay()
-{
-    static const QGuiApplication* app = nullptr;
-    static wl_display* display = nullptr;
-    if (qGuiApp != app) {
-        app = qGuiApp;
-        display = nullptr;
-        if (app && QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-            if (QPlatformNativeInterface* native = QGuiApplication::platformNativeInterface())
-                display = static_cast<wl_display*>(native->nativeResourceForIntegration("wl_display"));
-    }
-    return display;
-}
-
 // Sends what is queued on the connection, waiting a little while the socket is full.
 void flush(wl_display* d)
 {
@@ -68,234 +55,271 @@ struct Buffer {
     bool retired = false;
 };
 
-class Link;
+class Presenter;
+
+} // namespace
+
+// Our part of Qt's connection: a queue of our own, the globals bound on it,
+// and the thread that reads the connection for that queue and commits
+// pictures that are due while the program's handler runs. The queue is
+// dispatched only under the mutex: the compositor's events for a surface
+// reach its presenter while the main thread can neither change nor destroy
+// it.
+class WaylandLink {
+public:
+    explicit WaylandLink(wl_display* d);
+    ~WaylandLink();
+
+    bool usable() const { return compositor && subcompositor && shm && wake_ >= 0; }
+
+    // The canvas's presenter; made (a child of the canvas, going with it)
+    // only where asked to.
+    Presenter* presenter(QWidget& canvas) EXCLUDES(mutex);
+    Presenter* makePresenter(QWidget& canvas) EXCLUDES(mutex);
+    void forget(QWidget& canvas) EXCLUDES(mutex);
+
+    // Has the thread look again at what is due.
+    void wake();
+
+    wl_display* const display;
+    wl_compositor* compositor = nullptr;
+    wl_subcompositor* subcompositor = nullptr;
+    wl_shm* shm = nullptr;
+    Mutex mutex;
+    std::condition_variable_any releasedBuffer; // waited on with the mutex
+
+private:
+    void run() EXCLUDES(mutex);
+
+    wl_event_queue* queue_ = nullptr;
+    wl_display* wrapper_ = nullptr;
+    wl_registry* registry_ = nullptr;
+    int wake_ = -1;
+    bool stopping_ GUARDED_BY(mutex) = false;
+    std::thread thread_;
+    std::unordered_map<const QWidget*, Presenter*> presenters_ GUARDED_BY(mutex);
+};
+
+namespace {
 
 // One canvas's own surface, placed over it as a sub-surface of its window's
-// surface, with the buffers it shows. Everything the connection's thread
-// touches is guarded by the link's mutex.
+// surface, with the buffers it shows. Everything the link's thread touches
+// is guarded by the link's mutex; the compositor's events for it come under
+// that mutex too.
 class Presenter : public QObject {
 public:
-    Presenter(Link& link, QWidget& canvas);
+    Presenter(WaylandLink& link, QWidget& canvas);
     ~Presenter() override;
 
     // Shows changed of image. False where the canvas must go through Qt.
-    bool push(const QImage& image, const QRect& changed, bool fromPaint);
+    bool push(const QImage& image, const QRect& changed, bool fromPaint) EXCLUDES(link_.mutex);
     // Takes the surface off the screen; Qt's painting of the canvas shows again.
-    void unmap();
+    void unmap() EXCLUDES(link_.mutex);
+
+    // The link's mutex, which guards it.
+    Mutex& mutex() const RETURN_CAPABILITY(link_.mutex) { return link_.mutex; }
 
     // Under the link's mutex, from either thread.
-    void commitLocked();
-    bool due(Clock::time_point now) const { return pending_ && (!frame_ || now - lastPresent_ >= standing); }
-    bool waiting() const { return pending_ != nullptr; }
-    Clock::time_point deadline() const { return lastPresent_ + standing; }
-    void frameDone(wl_callback* cb);
-    void released(wl_buffer* b);
+    void commitLocked() REQUIRES(link_.mutex);
+    bool due(Clock::time_point now) const REQUIRES(link_.mutex)
+    {
+        return pending_ && (!frame_ || now - lastPresent_ >= standing);
+    }
+    bool waiting() const REQUIRES(link_.mutex) { return pending_ != nullptr; }
+    Clock::time_point deadline() const REQUIRES(link_.mutex) { return lastPresent_ + standing; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    bool placeLocked(QWindow* window, wl_surface* parent, double ratio);
-    Buffer* claimLocked(std::unique_lock<std::mutex>& lock, const QSize& size);
-    bool allocate(Buffer& b, const QSize& size);
-    void destroyLocked();
+    // The compositor's events, dispatched on the link's thread (or on the
+    // main thread's round trip) with the mutex held.
+    static void frameDone(void* data, wl_callback* cb, uint32_t);
+    static void released(void* data, wl_buffer* buffer);
+    void frameDoneLocked(wl_callback* cb) REQUIRES(link_.mutex);
+    void releasedLocked(wl_buffer* buffer) REQUIRES(link_.mutex);
 
-    Link& link_;
+    bool placeLocked(QWindow* window, wl_surface* parent, double ratio) REQUIRES(link_.mutex);
+    Buffer* claimLocked(const QSize& size) REQUIRES(link_.mutex);
+    bool allocate(Buffer& b, const QSize& size) REQUIRES(link_.mutex);
+    void showLocked(Buffer& b, const QImage& image, const QRect& rect, bool placed) REQUIRES(link_.mutex);
+    void destroyLocked() REQUIRES(link_.mutex);
+    bool shown() EXCLUDES(link_.mutex);
+
+    WaylandLink& link_;
     QWidget& canvas_;
-    wl_surface* surface_ = nullptr;
-    wl_subsurface* subsurface_ = nullptr;
-    wl_surface* parent_ = nullptr;
-    QPointer<QWindow> window_;
-    QSize committedSize_; // of the buffer last committed
-    QPoint position_;
-    int scale_ = 0;
-    std::array<std::unique_ptr<Buffer>, 4> buffers_;
-    std::vector<std::unique_ptr<Buffer>> retired_; // busy buffers of an old size
-    Buffer* pending_ = nullptr; // holds the latest picture, not yet committed
-    QRect damage_;               // buffer pixels changed since the last commit
-    wl_callback* frame_ = nullptr;
-    Clock::time_point lastPresent_;
-    bool inRepaint_ = false;
+    wl_surface* surface_ GUARDED_BY(link_.mutex) = nullptr;
+    wl_subsurface* subsurface_ GUARDED_BY(link_.mutex) = nullptr;
+    wl_surface* parent_ GUARDED_BY(link_.mutex) = nullptr;
+    QPointer<QWindow> window_; // the main thread's
+    QSize committedSize_ GUARDED_BY(link_.mutex); // of the buffer last committed
+    QPoint position_ GUARDED_BY(link_.mutex);
+    int scale_ GUARDED_BY(link_.mutex) = 0;
+    std::array<std::unique_ptr<Buffer>, 4> buffers_ GUARDED_BY(link_.mutex);
+    std::vector<std::unique_ptr<Buffer>> retired_ GUARDED_BY(link_.mutex); // busy buffers of an old size
+    Buffer* pending_ GUARDED_BY(link_.mutex) = nullptr; // holds the latest picture, not yet committed
+    QRect damage_ GUARDED_BY(link_.mutex);               // buffer pixels changed since the last commit
+    wl_callback* frame_ GUARDED_BY(link_.mutex) = nullptr;
+    Clock::time_point lastPresent_ GUARDED_BY(link_.mutex);
+    bool inRepaint_ = false; // the main thread's
 };
 
-// Our part of Qt's connection: a queue of our own, the globals bound on it,
-// and the thread that reads the connection for that queue and commits
-// pictures that are due while the program's handler runs.
-class Link {
-public:
-    static Link* current(bool create)
-    {
-        static const QGuiApplication* app = nullptr;
-        if (qGuiApp != app) {
-            app = qGuiApp;
-            tried_ = false;
-        }
-        if (!instance_ && create && !tried_) {
-            tried_ = true;
-            if (wl_display* d = qtDisplay()) {
-                auto link = std::unique_ptr<Link>(new Link(d));
-                if (link->usable())
-                    instance_ = link.release();
-            }
-        }
-        return instance_;
-    }
+} // namespace
 
-    ~Link()
-    {
-        if (thread_.joinable()) {
-            {
-                std::lock_guard g(mutex);
-                stopping_ = true;
-            }
-            wake();
-            thread_.join();
-        }
-        if (wake_ >= 0)
-            close(wake_);
-        if (compositor)
-            wl_compositor_destroy(compositor);
-        if (subcompositor)
-            wl_subcompositor_destroy(subcompositor);
-        if (shm)
-            wl_shm_destroy(shm);
-        if (registry_)
-            wl_registry_destroy(registry_);
-        if (wrapper_)
-            wl_proxy_wrapper_destroy(wrapper_);
-        flush(display);
-        if (queue_)
-            wl_event_queue_destroy(queue_);
-    }
+WaylandLink::WaylandLink(wl_display* d) : display(d)
+{
+    queue_ = wl_display_create_queue(display);
+    wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
+    registry_ = wl_display_get_registry(wrapper_);
+    static const wl_registry_listener listener = {
+        [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t version) {
+            auto* self = static_cast<WaylandLink*>(data);
+            if (!std::strcmp(interface, wl_compositor_interface.name) && version >= 4)
+                self->compositor = static_cast<wl_compositor*>(wl_registry_bind(r, name, &wl_compositor_interface, 4));
+            else if (!std::strcmp(interface, wl_subcompositor_interface.name))
+                self->subcompositor =
+                    static_cast<wl_subcompositor*>(wl_registry_bind(r, name, &wl_subcompositor_interface, 1));
+            else if (!std::strcmp(interface, wl_shm_interface.name))
+                self->shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
+        },
+        [](void*, wl_registry*, uint32_t) {},
+    };
+    wl_registry_add_listener(registry_, &listener, this);
+    if (wl_display_roundtrip_queue(display, queue_) < 0)
+        return;
+    wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (usable())
+        thread_ = std::thread([this] { run(); });
+}
 
-    Presenter* presenter(QWidget& canvas, bool create)
+WaylandLink::~WaylandLink()
+{
+    // The surfaces of the canvases still there go first, each with its presenter.
+    std::vector<Presenter*> left;
     {
-        auto it = presenters_.find(&canvas);
-        if (it != presenters_.end())
-            return it->second;
-        if (!create)
-            return nullptr;
-        auto* p = new Presenter(*this, canvas); // a child of the canvas: goes with it
-        std::lock_guard g(mutex);
-        presenters_[&canvas] = p;
-        return p;
+        MutexLock g(mutex);
+        for (auto& [canvas, p] : presenters_)
+            left.push_back(p);
     }
-
-    void forget(QWidget& canvas)
-    {
+    for (Presenter* p : left)
+        delete p;
+    if (thread_.joinable()) {
         {
-            std::lock_guard g(mutex);
-            presenters_.erase(&canvas);
+            MutexLock g(mutex);
+            stopping_ = true;
         }
-        if (presenters_.empty() && instance_ == this) {
-            instance_ = nullptr; // the last canvas is gone: so is the thread
-            tried_ = false;
-            delete this;
-        }
+        wake();
+        thread_.join();
     }
+    if (wake_ >= 0)
+        close(wake_);
+    if (compositor)
+        wl_compositor_destroy(compositor);
+    if (subcompositor)
+        wl_subcompositor_destroy(subcompositor);
+    if (shm)
+        wl_shm_destroy(shm);
+    if (registry_)
+        wl_registry_destroy(registry_);
+    if (wrapper_)
+        wl_proxy_wrapper_destroy(wrapper_);
+    flush(display);
+    if (queue_)
+        wl_event_queue_destroy(queue_);
+}
 
-    void wake()
-    {
-        const uint64_t one = 1;
-        [[maybe_unused]] ssize_t n = write(wake_, &one, sizeof one);
-    }
+Presenter* WaylandLink::presenter(QWidget& canvas)
+{
+    MutexLock g(mutex);
+    auto it = presenters_.find(&canvas);
+    return it == presenters_.end() ? nullptr : it->second;
+}
 
-    wl_display* display;
-    wl_compositor* compositor = nullptr;
-    wl_subcompositor* subcompositor = nullptr;
-    wl_shm* shm = nullptr;
-    std::mutex mutex;
-    std::condition_variable releasedBuffer;
+Presenter* WaylandLink::makePresenter(QWidget& canvas)
+{
+    if (Presenter* p = presenter(canvas))
+        return p;
+    auto* p = new Presenter(*this, canvas);
+    MutexLock g(mutex);
+    presenters_[&canvas] = p;
+    return p;
+}
 
-private:
-    explicit Link(wl_display* d) : display(d)
-    {
-        queue_ = wl_display_create_queue(display);
-        wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display));
-        wl_proxy_set_queue(reinterpret_cast<wl_proxy*>(wrapper_), queue_);
-        registry_ = wl_display_get_registry(wrapper_);
-        static const wl_registry_listener listener = {
-            [](void* data, wl_registry* r, uint32_t name, const char* interface, uint32_t version) {
-                auto* self = static_cast<Link*>(data);
-                if (!std::strcmp(interface, wl_compositor_interface.name) && version >= 4)
-                    self->compositor = static_cast<wl_compositor*>(wl_registry_bind(r, name, &wl_compositor_interface, 4));
-                else if (!std::strcmp(interface, wl_subcompositor_interface.name))
-                    self->subcompositor =
-                        static_cast<wl_subcompositor*>(wl_registry_bind(r, name, &wl_subcompositor_interface, 1));
-                else if (!std::strcmp(interface, wl_shm_interface.name))
-                    self->shm = static_cast<wl_shm*>(wl_registry_bind(r, name, &wl_shm_interface, 1));
-            },
-            [](void*, wl_registry*, uint32_t) {},
-        };
-        wl_registry_add_listener(registry_, &listener, this);
-        if (wl_display_roundtrip_queue(display, queue_) < 0)
-            return;
-        wake_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (usable())
-            thread_ = std::thread([this] { run(); });
-    }
+void WaylandLink::forget(QWidget& canvas)
+{
+    MutexLock g(mutex);
+    presenters_.erase(&canvas);
+}
 
-    bool usable() const { return compositor && subcompositor && shm && wake_ >= 0; }
+void WaylandLink::wake()
+{
+    const uint64_t one = 1;
+    [[maybe_unused]] ssize_t n = write(wake_, &one, sizeof one);
+}
 
-    void run()
-    {
-        const int fd = wl_display_get_fd(display);
-        for (;;) {
+void WaylandLink::run()
+{
+    const int fd = wl_display_get_fd(display);
+    for (;;) {
+        timespec wait{1, 0};
+        {
+            MutexLock g(mutex);
             while (wl_display_prepare_read_queue(display, queue_) != 0)
                 wl_display_dispatch_queue_pending(display, queue_);
-            flush(display);
-            timespec wait{1, 0};
-            bool timed = false;
-            {
-                std::lock_guard g(mutex);
-                if (stopping_) {
-                    wl_display_cancel_read(display);
-                    return;
-                }
-                const auto now = Clock::now();
-                auto soonest = now + std::chrono::seconds(1);
-                for (auto& [canvas, p] : presenters_)
-                    if (p->waiting())
-                        soonest = std::min(soonest, p->deadline()), timed = true;
-                if (timed) {
-                    const auto ns = std::max<long long>(
-                        0, std::chrono::duration_cast<std::chrono::nanoseconds>(soonest - now).count());
-                    wait = {time_t(ns / 1000000000), long(ns % 1000000000)};
-                }
-            }
-            pollfd fds[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
-            const int n = ppoll(fds, 2, &wait, nullptr);
-            if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
-                if (wl_display_read_events(display) < 0)
-                    return; // the connection is gone; Qt reports it
-            } else {
+            if (stopping_) {
                 wl_display_cancel_read(display);
+                return;
             }
-            if (n > 0 && (fds[1].revents & POLLIN)) {
-                uint64_t count;
-                [[maybe_unused]] ssize_t r = read(wake_, &count, sizeof count);
-            }
-            wl_display_dispatch_queue_pending(display, queue_);
-            std::lock_guard g(mutex);
             const auto now = Clock::now();
-            for (auto& [canvas, p] : presenters_)
-                if (p->due(now))
-                    p->commitLocked();
+            auto soonest = now + std::chrono::seconds(1);
+            bool timed = false;
+            for (auto& [canvas, p] : presenters_) {
+                p->mutex().assertHeld(); // the link's
+                if (p->waiting())
+                    soonest = std::min(soonest, p->deadline()), timed = true;
+            }
+            if (timed) {
+                const auto ns = std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::nanoseconds>(soonest - now).count());
+                wait = {time_t(ns / 1000000000), long(ns % 1000000000)};
+            }
+        }
+        flush(display);
+        pollfd fds[2] = {{fd, POLLIN, 0}, {wake_, POLLIN, 0}};
+        const int n = ppoll(fds, 2, &wait, nullptr);
+        if (n > 0 && (fds[0].revents & (POLLIN | POLLERR | POLLHUP))) {
+            if (wl_display_read_events(display) < 0)
+                return; // the connection is gone; Qt reports it
+        } else {
+            wl_display_cancel_read(display);
+        }
+        if (n > 0 && (fds[1].revents & POLLIN)) {
+            uint64_t count;
+            [[maybe_unused]] ssize_t r = read(wake_, &count, sizeof count);
+        }
+        MutexLock g(mutex);
+        wl_display_dispatch_queue_pending(display, queue_);
+        const auto now = Clock::now();
+        for (auto& [canvas, p] : presenters_) {
+            p->mutex().assertHeld(); // the link's
+            if (p->due(now))
+                p->commitLocked();
         }
     }
+}
 
-    static inline Link* instance_ = nullptr;
-    static inline bool tried_ = false;
-    wl_event_queue* queue_ = nullptr;
-    wl_display* wrapper_ = nullptr;
-    wl_registry* registry_ = nullptr;
-    int wake_ = -1;
-    bool stopping_ = false;
-    std::thread thread_;
-    std::unordered_map<const QWidget*, Presenter*> presenters_;
-};
+WaylandLink* openWaylandLink(wl_display* qt)
+{
+    auto link = std::make_unique<WaylandLink>(qt);
+    return link->usable() ? link.release() : nullptr;
+}
 
-Presenter::Presenter(Link& link, QWidget& canvas) : QObject(&canvas), link_(link), canvas_(canvas)
+void closeWaylandLink(WaylandLink* link) { delete link; }
+
+namespace {
+
+Presenter::Presenter(WaylandLink& link, QWidget& canvas) : QObject(&canvas), link_(link), canvas_(canvas)
 {
     canvas_.installEventFilter(this);
 }
@@ -303,7 +327,7 @@ Presenter::Presenter(Link& link, QWidget& canvas) : QObject(&canvas), link_(link
 Presenter::~Presenter()
 {
     {
-        std::lock_guard g(link_.mutex);
+        MutexLock g(link_.mutex);
         destroyLocked();
     }
     if (window_)
@@ -320,12 +344,18 @@ bool Presenter::eventFilter(QObject*, QEvent* event)
     return false;
 }
 
+bool Presenter::shown()
+{
+    MutexLock g(link_.mutex);
+    return surface_ != nullptr;
+}
+
 void Presenter::unmap()
 {
-    if (!surface_)
-        return;
     {
-        std::lock_guard g(link_.mutex);
+        MutexLock g(link_.mutex);
+        if (!surface_)
+            return;
         destroyLocked();
     }
     flush(link_.display);
@@ -384,16 +414,27 @@ bool Presenter::allocate(Buffer& b, const QSize& size)
     b.pixels = static_cast<uint8_t*>(p);
     b.size = size;
     b.stale = QRect(QPoint(0, 0), size);
-    static const wl_buffer_listener listener = {[](void* data, wl_buffer* buffer) {
-        static_cast<Presenter*>(data)->released(buffer);
-    }};
+    static const wl_buffer_listener listener = {&Presenter::released};
     wl_buffer_add_listener(b.buffer, &listener, this);
     return true;
 }
 
-void Presenter::released(wl_buffer* buffer)
+void Presenter::released(void* data, wl_buffer* buffer)
 {
-    std::lock_guard g(link_.mutex);
+    auto* self = static_cast<Presenter*>(data);
+    self->link_.mutex.assertHeld(); // our queue is dispatched under it
+    self->releasedLocked(buffer);
+}
+
+void Presenter::frameDone(void* data, wl_callback* cb, uint32_t)
+{
+    auto* self = static_cast<Presenter*>(data);
+    self->link_.mutex.assertHeld();
+    self->frameDoneLocked(cb);
+}
+
+void Presenter::releasedLocked(wl_buffer* buffer)
+{
     for (auto& b : buffers_)
         if (b && b->buffer == buffer)
             b->busy = false;
@@ -407,9 +448,8 @@ void Presenter::released(wl_buffer* buffer)
     link_.releasedBuffer.notify_all();
 }
 
-void Presenter::frameDone(wl_callback* cb)
+void Presenter::frameDoneLocked(wl_callback* cb)
 {
-    std::lock_guard g(link_.mutex);
     if (cb != frame_)
         return;
     wl_callback_destroy(frame_);
@@ -430,9 +470,7 @@ void Presenter::commitLocked()
     if (!damage_.isEmpty())
         wl_surface_damage_buffer(surface_, damage_.x(), damage_.y(), damage_.width(), damage_.height());
     if (!frame_) {
-        static const wl_callback_listener listener = {[](void* data, wl_callback* cb, uint32_t) {
-            static_cast<Presenter*>(data)->frameDone(cb);
-        }};
+        static const wl_callback_listener listener = {&Presenter::frameDone};
         frame_ = wl_surface_frame(surface_);
         wl_callback_add_listener(frame_, &listener, this);
     }
@@ -480,7 +518,7 @@ bool Presenter::placeLocked(QWindow* window, wl_surface* parent, double ratio)
     return moved;
 }
 
-Buffer* Presenter::claimLocked(std::unique_lock<std::mutex>& lock, const QSize& size)
+Buffer* Presenter::claimLocked(const QSize& size)
 {
     // A new size: the old buffers go once the compositor lets them go.
     for (auto& b : buffers_)
@@ -515,14 +553,14 @@ Buffer* Presenter::claimLocked(std::unique_lock<std::mutex>& lock, const QSize& 
                 return b.get();
             }
         // Every buffer is on the compositor's side: its releases come on our thread.
-        if (link_.releasedBuffer.wait_until(lock, until) == std::cv_status::timeout)
+        if (link_.releasedBuffer.wait_until(link_.mutex, until) == std::cv_status::timeout)
             return nullptr;
     }
 }
 
 bool Presenter::push(const QImage& image, const QRect& changed, bool fromPaint)
 {
-    if (fromPaint && !surface_)
+    if (fromPaint && !shown())
         return false; // Qt's painting alone shows the canvas
     QWindow* window = canvas_.window()->windowHandle();
     QPlatformWindow* platform = window ? window->handle() : nullptr;
@@ -541,33 +579,17 @@ bool Presenter::push(const QImage& image, const QRect& changed, bool fromPaint)
     }
     const QRect rect = changed & image.rect();
     bool placed;
+    Buffer* b;
     {
-        std::unique_lock lock(link_.mutex);
+        MutexLock lock(link_.mutex);
         placed = placeLocked(window, parent, ratio);
-        Buffer* b = claimLocked(lock, image.size());
-        if (!b) {
-            lock.unlock();
-            unmap();
-            return false;
-        }
-        // What this buffer lacks of the picture, and what the others now lack.
-        const QRect copy = b->stale | rect;
-        for (auto& other : buffers_)
-            if (other && other.get() != b && !rect.isEmpty())
-                other->stale |= rect;
-        b->stale = QRect();
-        const int stride = image.width() * 4;
-        for (int y = copy.top(); y <= copy.bottom() && !copy.isEmpty(); ++y)
-            std::memcpy(b->pixels + size_t(y) * stride + copy.x() * 4, image.constScanLine(y) + copy.x() * 4,
-                        size_t(copy.width()) * 4);
-        damage_ |= placed ? image.rect() : rect;
-        const bool first = !pending_;
-        pending_ = b;
-        lastPresent_ = Clock::now();
-        if (!frame_)
-            commitLocked();
-        else if (first)
-            link_.wake(); // the thread commits it when due
+        b = claimLocked(image.size());
+        if (b)
+            showLocked(*b, image, rect, placed);
+    }
+    if (!b) {
+        unmap();
+        return false;
     }
     flush(link_.display);
     if (placed && !fromPaint && !inRepaint_) {
@@ -580,36 +602,63 @@ bool Presenter::push(const QImage& image, const QRect& changed, bool fromPaint)
     return true;
 }
 
+// Copies into b what it lacks of the picture and has it committed.
+void Presenter::showLocked(Buffer& buffer, const QImage& image, const QRect& rect, bool placed)
+{
+    Buffer* b = &buffer;
+    // What this buffer lacks of the picture, and what the others now lack.
+    const QRect copy = b->stale | rect;
+    for (auto& other : buffers_)
+        if (other && other.get() != b && !rect.isEmpty())
+            other->stale |= rect;
+    b->stale = QRect();
+    const int stride = image.width() * 4;
+    for (int y = copy.top(); y <= copy.bottom() && !copy.isEmpty(); ++y)
+        std::memcpy(b->pixels + size_t(y) * stride + copy.x() * 4, image.constScanLine(y) + copy.x() * 4,
+                    size_t(copy.width()) * 4);
+    damage_ |= placed ? image.rect() : rect;
+    const bool first = !pending_;
+    pending_ = b;
+    lastPresent_ = Clock::now();
+    if (!frame_)
+        commitLocked();
+    else if (first)
+        link_.wake(); // the thread commits it when due
+}
+
 } // namespace
 
 bool pushToWayland(QWidget& canvas, const QImage& image, const QRect& changed, bool covered)
 {
-    Link* link = Link::current(!covered);
+    Platform* platform = Platform::current();
+    WaylandLink* link = !platform ? nullptr : covered ? platform->madeWaylandLink() : platform->waylandLink();
     if (!link)
         return false;
     // Only a canvas drawn straight into its top-level window, with nothing
     // above it, can have a surface over it.
     if (covered || canvas.internalWinId() || canvas.nativeParentWidget() != canvas.window()) {
-        if (Presenter* p = link->presenter(canvas, false))
+        if (Presenter* p = link->presenter(canvas))
             p->unmap();
         return false;
     }
-    return link->presenter(canvas, true)->push(image, changed, false);
+    return link->makePresenter(canvas)->push(image, changed, false);
 }
 
 void paintedOnWayland(QWidget& canvas, const QImage& image, const QRect& painted)
 {
-    if (Link* link = Link::current(false))
-        if (Presenter* p = link->presenter(canvas, false))
-            p->push(image, painted, true);
+    if (Platform* platform = Platform::current())
+        if (WaylandLink* link = platform->madeWaylandLink())
+            if (Presenter* p = link->presenter(canvas))
+                p->push(image, painted, true);
 }
 
 void flushWayland()
 {
     // Qt sends its requests only when its event loop runs or it waits for a
     // buffer; a handler that keeps drawing would show nothing until then.
-    if (wl_display* d = qtDisplay())
-        flush(d);
+    if (Platform* platform = Platform::current())
+        if (wl_display* d = platform->wayland())
+            flush(d);
 }
 
 } // namespace rt

@@ -1,4 +1,5 @@
 #include "screen/x11push.h"
+#include "screen/platform.h"
 
 #include "picturesize.h"
 #include "screen/x11contexts.h"
@@ -8,7 +9,6 @@
 #include "screen/x11wire.h"
 #include "spanrects.h"
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,10 +16,6 @@
 #include <string>
 #include <vector>
 #include <xcb/xcb.h>
-
-// Xlib's name of the display Qt opened; Xlib's header stays out, its
-// macros clash with Qt's names.
-extern "C" char* XDisplayString(struct _XDisplay*);
 
 namespace rt {
 
@@ -30,6 +26,8 @@ static_assert(sizeof(SpanRect) == sizeof(xcb_rectangle_t) && offsetof(SpanRect, 
               && offsetof(SpanRect, y) == offsetof(xcb_rectangle_t, y)
               && offsetof(SpanRect, width) == offsetof(xcb_rectangle_t, width)
               && offsetof(SpanRect, height) == offsetof(xcb_rectangle_t, height));
+
+} // namespace
 
 // What the run time needs of the X server: whether a window takes our
 // pixels as they are (asked on Qt's connection), graphics contexts for it,
@@ -43,24 +41,6 @@ public:
     {
     }
 
-    // The link of the running application, or null when it is not on X11.
-    // Made at the first push, not at start-up.
-    static X11Link* current()
-    {
-        static const QGuiApplication* app = nullptr;
-        static std::unique_ptr<X11Link> link;
-        if (qGuiApp != app) {
-            app = qGuiApp;
-            link.reset();
-            if (auto* x11 = app ? app->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
-                if (xcb_connection_t* c = x11->connection()) {
-                    // The display Qt opened, -display or $DISPLAY.
-                    const char* name = x11->display() ? XDisplayString(x11->display()) : nullptr;
-                    link = std::make_unique<X11Link>(c, name ? name : "");
-                }
-        }
-        return link.get();
-    }
 
     // The format of w's pixels; a round trip the first time.
     X11Format format(xcb_window_t w) { return formats_.of(w); }
@@ -163,11 +143,13 @@ private:
     std::vector<uint8_t> pixels_;
 };
 
-} // namespace
+X11Link* openX11Link(xcb_connection_t* qt, const std::string& display) { return new X11Link(qt, display); }
+
+void closeX11Link(X11Link* link) { delete link; } // the thread that reads our connection ends here
 
 QRegion takeX11Losses(X11Target& target)
 {
-    X11Link* link = X11Link::current();
+    X11Link* link = Platform::current() ? Platform::current()->x11Link() : nullptr;
     if (!link || link->broken())
         return {};
     const xcb_window_t window = xcb_window_t(target.window);
@@ -182,7 +164,7 @@ QRegion takeX11Losses(X11Target& target)
 bool pushToX11(X11Target& target, const QImage& image, const QRect& changed, const std::vector<PixelSpan>& spans,
                WhenFull whenFull, Losses losses)
 {
-    X11Link* link = X11Link::current();
+    X11Link* link = Platform::current() ? Platform::current()->x11Link() : nullptr;
     if (!link || link->broken())
         return false;
     const xcb_window_t window = xcb_window_t(target.window);
