@@ -182,7 +182,7 @@ void Canvas::clear()
         present({0, 0, image_.width() - 1, image_.height() - 1});
 }
 
-void Canvas::forget()
+void Canvas::loseUnkeptPicture()
 {
     if (retention_ == Retention::Lost) {
         writePastRaster([this](QImage& image) { image.fill(resolve(background_)); });

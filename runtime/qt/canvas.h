@@ -74,8 +74,9 @@ public:
     // exactly, the canvas repaints the changed pixels at once.
     void present(const PixelRect& deviceRect) override;
     Retention retention() const { return retention_; }
-    // Called when the window is hidden or minimised.
-    void forget();
+    // The window was hidden or minimised: a picture that is not kept
+    // (Retention::Lost) is emptied to its background.
+    void loseUnkeptPicture();
 
     // Which line last changed each pixel of the image.
     const PixelRecord& drawnBy() const { return drawnBy_; }

@@ -149,10 +149,10 @@ void Form::Hide()
 void Form::windowHidden()
 {
     // What was drawn is not kept while the form is out of sight.
-    window_->canvas()->forget();
+    window_->canvas()->loseUnkeptPicture();
     for (const auto& c : controls_)
         if (auto* p = dynamic_cast<PictureBox*>(c.get()))
-            p->canvas().forget();
+            p->canvas().loseUnkeptPicture();
 }
 
 void Form::closeForEnd()

@@ -76,7 +76,7 @@ public:
     // only where asked to.
     Presenter* presenter(QWidget& canvas) EXCLUDES(mutex);
     Presenter* makePresenter(QWidget& canvas) EXCLUDES(mutex);
-    void forget(QWidget& canvas) EXCLUDES(mutex);
+    void remove(QWidget& canvas) EXCLUDES(mutex);
 
     // Has the thread look again at what is due.
     void wake();
@@ -246,7 +246,7 @@ Presenter* WaylandLink::makePresenter(QWidget& canvas)
     return p;
 }
 
-void WaylandLink::forget(QWidget& canvas)
+void WaylandLink::remove(QWidget& canvas)
 {
     MutexLock g(mutex);
     presenters_.erase(&canvas);
@@ -333,7 +333,7 @@ Presenter::~Presenter()
     if (window_)
         window_->removeEventFilter(this);
     flush(link_.display);
-    link_.forget(canvas_);
+    link_.remove(canvas_);
 }
 
 bool Presenter::eventFilter(QObject*, QEvent* event)
