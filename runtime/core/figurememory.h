@@ -32,9 +32,10 @@ public:
     struct Box {
         int x0, x1, y0, y1;
     };
-    // Rows first..last, both included.
-    struct Rows {
-        int first, last;
+    // Rows first..last, both included, and the columns x0..x1 that the
+    // boxes over those rows reach together.
+    struct Reach {
+        int first, last, x0, x1;
     };
 
     // What a figure covered when it was drawn: its stretches in drawing
@@ -82,9 +83,11 @@ public:
     // have (it was in another colour, or too many figures changed pixels
     // since).
     const std::vector<Box>* changedSince();
-    // The rows of those boxes, as bands from the top down that neither
-    // touch nor overlap.
-    const std::vector<Rows>& rowsChangedSince() const { return rows_; }
+    // The same changes row by row: from the top down, bands of rows over
+    // which the same boxes lie, none overlapping another, with what those
+    // boxes span across. A figure's stretch in one of those rows needs
+    // redrawing only within that span.
+    const std::vector<Reach>& reachSince() const { return reach_; }
 
 private:
     static void index(Recorded& r);
@@ -110,7 +113,8 @@ private:
     std::array<Logged, kLogged> boxes_{};
     uint64_t logged_ = 0;        // ever; the newest is at (logged_ - 1) mod kLogged
     std::vector<Box> changes_;   // what changedSince gives
-    std::vector<Rows> rows_;     // and the rows of its boxes
+    std::vector<Reach> reach_;   // and what reachSince gives
+    std::vector<int> edges_;     // scratch: the rows where a box begins or ends
     std::vector<Stretch> scratch_;
     Key key_;
     Entry* replaying_ = nullptr;

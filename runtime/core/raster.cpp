@@ -69,12 +69,21 @@ public:
                 redraw(s);
             return;
         }
-        // Down the rows, only those of the boxes.
+        // Down the rows, only those of the boxes, each stretch cut to what
+        // the boxes over its row reach.
         const int top = last->top, bottom = top + int(last->starts.size()) - 2;
-        for (const FigureMemory::Rows& band : memory_->rowsChangedSince())
-            for (int y = std::max(band.first, top); y <= std::min(band.last, bottom); ++y)
-                for (uint32_t i = last->starts[size_t(y - top)]; i < last->starts[size_t(y - top) + 1]; ++i)
-                    redraw(stretches[i]);
+        for (const FigureMemory::Reach& g : memory_->reachSince()) {
+            const int from = std::max(g.first, top), to = std::min(g.last, bottom);
+            if (from > to)
+                continue;
+            const FigureMemory::Stretch* s = stretches.data() + last->starts[size_t(from - top)];
+            const FigureMemory::Stretch* end = stretches.data() + last->starts[size_t(to - top) + 1];
+            for (; s != end; ++s) {
+                const int x0 = std::max(s->x0, g.x0), x1 = std::min(s->x1, g.x1);
+                if (x0 <= x1)
+                    r.fill(s->y, x0, x1, color);
+            }
+        }
     }
     ~Figure()
     {
@@ -129,7 +138,7 @@ inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
     if (first > x1)
         return;
     const int last = pixelrow::lastOther(row, first, x1, color);
-    std::fill(row + first, row + last + 1, color);
+    pixelrow::fill(row, first, last, color);
     dirty_.include(first, last, y);
     if (log_)
         log_->push_back({y, first, last, color});
