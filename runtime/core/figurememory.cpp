@@ -26,7 +26,6 @@ const FigureMemory::Recorded* FigureMemory::begin(const Key& key, int width, int
         logged_ = 0;
     }
     ++seq_;
-    changing_ = false;
     for (Entry& e : entries_)
         if (e.drawnAt && e.key.sameShape(key)) {
             // In another colour every pixel may differ: all of it is redrawn,
@@ -42,11 +41,10 @@ const FigureMemory::Recorded* FigureMemory::begin(const Key& key, int width, int
     return nullptr;
 }
 
-void FigureMemory::end()
+void FigureMemory::end(const Box& changed)
 {
-    if (changing_)
-        boxes_[size_t(logged_++ % kLogged)] = {seq_, box_};
-    changing_ = false;
+    if (changed.x0 <= changed.x1)
+        boxes_[size_t(logged_++ % kLogged)] = {seq_, changed};
     if (replaying_) {
         replaying_->drawnAt = seq_;
         ++replaying_->replays;

@@ -55,28 +55,15 @@ public:
     // shape, it gives what the figure covers: the caller redraws only the
     // parts of its stretches that changedSince leaves. Else null, and the
     // memory notes the stretches the figure covers (cover) for next time.
-    // end() closes either.
+    // end() closes either, with the box of the pixels the figure changed
+    // (x1 < x0 when it changed none).
     const Recorded* begin(const Key& key, int width, int height);
     void cover(int y, int x0, int x1)
     {
         if (recording_)
             scratch_.push_back({y, x0, x1});
     }
-    void end();
-
-    // Pixels x0..x1 of row y changed value in the current figure.
-    void changed(int y, int x0, int x1)
-    {
-        if (!changing_) {
-            changing_ = true;
-            box_ = {x0, x1, y, y};
-            return;
-        }
-        box_.x0 = x0 < box_.x0 ? x0 : box_.x0;
-        box_.x1 = x1 > box_.x1 ? x1 : box_.x1;
-        box_.y0 = y < box_.y0 ? y : box_.y0;
-        box_.y1 = y > box_.y1 ? y : box_.y1;
-    }
+    void end(const Box& changed);
 
     // The boxes that hold every pixel changed since the figure begun was
     // last drawn in its colour, none inside another; null when any pixel may
@@ -122,8 +109,6 @@ private:
     uint32_t seq_ = 0;   // the current figure
     int width_ = 0, height_ = 0;
     bool recording_ = false;
-    bool changing_ = false; // the current figure has changed pixels, within box_
-    Box box_{};
 };
 
 } // namespace rt
