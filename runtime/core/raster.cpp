@@ -28,6 +28,7 @@ int clampToInt(double v, int lo, int hi)
 
 enum Shape : uint32_t { Ring = 1, RingInside, Capsule, Line, Rect };
 
+// The box of no pixel: the first span included becomes its box.
 constexpr FigureMemory::Box kNothing = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
 
 } // namespace
@@ -89,7 +90,8 @@ public:
         }
     }
     // What the figure changed goes to the dirty rectangle and the memory
-    // once, from the log when there is one.
+    // once, at its end, from the log when there is one: a stretch drawn
+    // only notes what it changed, once.
     ~Figure()
     {
         FigureMemory::Box changed = raster_.unlogged_;
