@@ -1,5 +1,5 @@
 // The rasteriser alone on the orrery's figures, as the surface hands them
-// over (a disk and a ring per circle, four circles a step), with and without
+// over (four filled circles a step), with and without
 // the figure memory, at device ratios 1 and 2: what a step costs before any
 // of it goes to a screen. For profiling:
 //   build/bin/raster_bench [STEPS [remembering]]   (the second: with the memory only)
@@ -50,12 +50,12 @@ double run(const Picture& p, int steps, bool remember, size_t& noted)
             r.noteChangesIn(&changes);
             if (remember)
                 r.rememberIn(&memory);
-            if (c.fill == c.line) { // as the surface draws a circle filled in its outline's colour
+            // As the surface draws a filled circle: in one colour a disk,
+            // else the inside and the ring around it.
+            if (c.fill == c.line)
                 r.fillDisk(c.x, c.y, c.r * p.unit + p.outline / 2, c.line);
-            } else {
-                r.fillDisk(c.x, c.y, c.r * p.unit - p.outline / 2, c.fill);
-                r.fillRing(c.x, c.y, c.r * p.unit - p.outline / 2, c.r * p.unit + p.outline / 2, c.line);
-            }
+            else
+                r.fillRing(c.x, c.y, c.r * p.unit - p.outline / 2, c.r * p.unit + p.outline / 2, c.line, c.fill);
             noted += changes.size();
             changes.clear();
         }

@@ -26,7 +26,6 @@ const FigureMemory::Recorded* FigureMemory::begin(const Key& key, int width, int
         logged_ = 0;
     }
     ++seq_;
-    changing_ = false;
     for (Entry& e : entries_)
         if (e.drawnAt && e.key.sameShape(key)) {
             // In another colour every pixel may differ: all of it is redrawn,
@@ -42,11 +41,10 @@ const FigureMemory::Recorded* FigureMemory::begin(const Key& key, int width, int
     return nullptr;
 }
 
-void FigureMemory::end()
+void FigureMemory::end(const Box& changed)
 {
-    if (changing_)
-        boxes_[size_t(logged_++ % kLogged)] = {seq_, box_};
-    changing_ = false;
+    if (changed.x0 <= changed.x1)
+        boxes_[size_t(logged_++ % kLogged)] = {seq_, changed};
     if (replaying_) {
         replaying_->drawnAt = seq_;
         ++replaying_->replays;
@@ -111,17 +109,31 @@ const std::vector<FigureMemory::Box>* FigureMemory::changedSince()
     }
     if (i == oldest && oldest > 0)
         return nullptr; // older changes may have left the log
-    rows_.clear();
-    for (const Box& b : changes_)
-        rows_.push_back({b.y0, b.y1});
-    std::sort(rows_.begin(), rows_.end(), [](const Rows& a, const Rows& b) { return a.first < b.first; });
-    size_t n = 0;
-    for (const Rows& r : rows_)
-        if (n > 0 && r.first <= rows_[n - 1].last + 1)
-            rows_[n - 1].last = std::max(rows_[n - 1].last, r.last);
+    // Between two rows where a box begins or ends, the same boxes lie
+    // over every row.
+    edges_.clear();
+    for (const Box& b : changes_) {
+        edges_.push_back(b.y0);
+        edges_.push_back(b.y1 + 1);
+    }
+    std::sort(edges_.begin(), edges_.end());
+    edges_.erase(std::unique(edges_.begin(), edges_.end()), edges_.end());
+    reach_.clear();
+    for (size_t k = 0; k + 1 < edges_.size(); ++k) {
+        const int first = edges_[k], last = edges_[k + 1] - 1;
+        int x0 = width_, x1 = -1;
+        for (const Box& b : changes_)
+            if (b.y0 <= first && first <= b.y1) {
+                x0 = std::min(x0, b.x0);
+                x1 = std::max(x1, b.x1);
+            }
+        if (x0 > x1)
+            continue; // no box over these rows
+        if (!reach_.empty() && reach_.back().last + 1 == first && reach_.back().x0 == x0 && reach_.back().x1 == x1)
+            reach_.back().last = last;
         else
-            rows_[n++] = r;
-    rows_.resize(n);
+            reach_.push_back({first, last, x0, x1});
+    }
     return &changes_;
 }
 

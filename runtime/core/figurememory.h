@@ -32,9 +32,10 @@ public:
     struct Box {
         int x0, x1, y0, y1;
     };
-    // Rows first..last, both included.
-    struct Rows {
-        int first, last;
+    // Rows first..last, both included, and the columns x0..x1 that the
+    // boxes over those rows reach together.
+    struct Reach {
+        int first, last, x0, x1;
     };
 
     // What a figure covered when it was drawn: its stretches in drawing
@@ -54,37 +55,26 @@ public:
     // shape, it gives what the figure covers: the caller redraws only the
     // parts of its stretches that changedSince leaves. Else null, and the
     // memory notes the stretches the figure covers (cover) for next time.
-    // end() closes either.
+    // end() closes either, with the box of the pixels the figure changed
+    // (x1 < x0 when it changed none).
     const Recorded* begin(const Key& key, int width, int height);
     void cover(int y, int x0, int x1)
     {
         if (recording_)
             scratch_.push_back({y, x0, x1});
     }
-    void end();
-
-    // Pixels x0..x1 of row y changed value in the current figure.
-    void changed(int y, int x0, int x1)
-    {
-        if (!changing_) {
-            changing_ = true;
-            box_ = {x0, x1, y, y};
-            return;
-        }
-        box_.x0 = x0 < box_.x0 ? x0 : box_.x0;
-        box_.x1 = x1 > box_.x1 ? x1 : box_.x1;
-        box_.y0 = y < box_.y0 ? y : box_.y0;
-        box_.y1 = y > box_.y1 ? y : box_.y1;
-    }
+    void end(const Box& changed);
 
     // The boxes that hold every pixel changed since the figure begun was
     // last drawn in its colour, none inside another; null when any pixel may
     // have (it was in another colour, or too many figures changed pixels
     // since).
     const std::vector<Box>* changedSince();
-    // The rows of those boxes, as bands from the top down that neither
-    // touch nor overlap.
-    const std::vector<Rows>& rowsChangedSince() const { return rows_; }
+    // The same changes row by row: from the top down, bands of rows over
+    // which the same boxes lie, none overlapping another, with what those
+    // boxes span across. A figure's stretch in one of those rows needs
+    // redrawing only within that span.
+    const std::vector<Reach>& reachSince() const { return reach_; }
 
 private:
     static void index(Recorded& r);
@@ -110,7 +100,8 @@ private:
     std::array<Logged, kLogged> boxes_{};
     uint64_t logged_ = 0;        // ever; the newest is at (logged_ - 1) mod kLogged
     std::vector<Box> changes_;   // what changedSince gives
-    std::vector<Rows> rows_;     // and the rows of its boxes
+    std::vector<Reach> reach_;   // and what reachSince gives
+    std::vector<int> edges_;     // scratch: the rows where a box begins or ends
     std::vector<Stretch> scratch_;
     Key key_;
     Entry* replaying_ = nullptr;
@@ -118,8 +109,6 @@ private:
     uint32_t seq_ = 0;   // the current figure
     int width_ = 0, height_ = 0;
     bool recording_ = false;
-    bool changing_ = false; // the current figure has changed pixels, within box_
-    Box box_{};
 };
 
 } // namespace rt

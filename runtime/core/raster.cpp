@@ -3,6 +3,7 @@
 #include "pixelrow.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace rt {
@@ -27,6 +28,9 @@ int clampToInt(double v, int lo, int hi)
 
 enum Shape : uint32_t { Ring = 1, RingInside, Capsule, Line, Rect };
 
+// The box of no pixel: the first span included becomes its box.
+constexpr FigureMemory::Box kNothing = {INT_MAX, INT_MIN, INT_MAX, INT_MIN};
+
 } // namespace
 
 // One figure from its first pixel to its last, with the memory: drawn again
@@ -35,16 +39,18 @@ enum Shape : uint32_t { Ring = 1, RingInside, Capsule, Line, Rect };
 class Raster::Figure {
 public:
     Figure(Raster& r, Shape shape, uint32_t color, double a, double b, double c, double d, double e = 0)
-        : memory_(r.memory_)
+        : raster_(r), logged_(r.log_ ? r.log_->size() : 0)
     {
-        if (!memory_)
+        r.unlogged_ = kNothing;
+        FigureMemory* memory = r.memory_;
+        if (!memory)
             return;
-        const FigureMemory::Recorded* last = memory_->begin({shape, color, {a, b, c, d, e}}, r.width_, r.height_);
+        const FigureMemory::Recorded* last = memory->begin({shape, color, {a, b, c, d, e}}, r.width_, r.height_);
         if (!last)
             return;
         replayed_ = true;
         const std::vector<FigureMemory::Stretch>& stretches = last->stretches;
-        const std::vector<FigureMemory::Box>* boxes = memory_->changedSince();
+        const std::vector<FigureMemory::Box>* boxes = memory->changedSince();
         if (!boxes) { // any pixel may differ
             for (const FigureMemory::Stretch& s : stretches)
                 r.fill(s.y, s.x0, s.x1, color);
@@ -53,40 +59,67 @@ public:
         // Of each stretch, only what lies within the boxes of the changes
         // since: an animation touches a little of a large figure between
         // its drawings.
-        auto redraw = [&](const FigureMemory::Stretch& s) {
-            int lo = r.width_, hi = -1;
-            for (const FigureMemory::Box& b : *boxes)
-                if (b.y0 <= s.y && s.y <= b.y1) {
-                    lo = std::min(lo, b.x0);
-                    hi = std::max(hi, b.x1);
-                }
-            const int x0 = std::max(s.x0, lo), x1 = std::min(s.x1, hi);
-            if (x0 <= x1)
-                r.fill(s.y, x0, x1, color);
-        };
         if (!last->indexed) {
-            for (const FigureMemory::Stretch& s : stretches)
-                redraw(s);
+            for (const FigureMemory::Stretch& s : stretches) {
+                int lo = r.width_, hi = -1;
+                for (const FigureMemory::Box& b : *boxes)
+                    if (b.y0 <= s.y && s.y <= b.y1) {
+                        lo = std::min(lo, b.x0);
+                        hi = std::max(hi, b.x1);
+                    }
+                const int x0 = std::max(s.x0, lo), x1 = std::min(s.x1, hi);
+                if (x0 <= x1)
+                    r.fill(s.y, x0, x1, color);
+            }
             return;
         }
-        // Down the rows, only those of the boxes.
+        // Down the rows, only those of the boxes, each stretch cut to what
+        // the boxes over its row reach.
         const int top = last->top, bottom = top + int(last->starts.size()) - 2;
-        for (const FigureMemory::Rows& band : memory_->rowsChangedSince())
-            for (int y = std::max(band.first, top); y <= std::min(band.last, bottom); ++y)
-                for (uint32_t i = last->starts[size_t(y - top)]; i < last->starts[size_t(y - top) + 1]; ++i)
-                    redraw(stretches[i]);
+        for (const FigureMemory::Reach& g : memory->reachSince()) {
+            const int from = std::max(g.first, top), to = std::min(g.last, bottom);
+            if (from > to)
+                continue;
+            const FigureMemory::Stretch* s = stretches.data() + last->starts[size_t(from - top)];
+            const FigureMemory::Stretch* end = stretches.data() + last->starts[size_t(to - top) + 1];
+            for (; s != end; ++s) {
+                const int x0 = std::max(s->x0, g.x0), x1 = std::min(s->x1, g.x1);
+                if (x0 <= x1)
+                    r.fill(s->y, x0, x1, color);
+            }
+        }
     }
+    // What the figure changed goes to the dirty rectangle and the memory
+    // once, at its end, from the log when there is one: a stretch drawn
+    // only notes what it changed, once.
     ~Figure()
     {
-        if (memory_)
-            memory_->end();
+        FigureMemory::Box changed = raster_.unlogged_;
+        if (raster_.log_)
+            for (size_t i = logged_; i < raster_.log_->size(); ++i)
+                include(changed, (*raster_.log_)[i]);
+        if (changed.x0 <= changed.x1) {
+            raster_.dirty_.include(changed.x0, changed.x1, changed.y0);
+            raster_.dirty_.include(changed.x0, changed.x1, changed.y1);
+        }
+        if (raster_.memory_)
+            raster_.memory_->end(changed);
     }
     Figure(const Figure&) = delete;
     Figure& operator=(const Figure&) = delete;
     bool replayed() const { return replayed_; }
 
+    static void include(FigureMemory::Box& box, const PixelSpan& s)
+    {
+        box.x0 = std::min(box.x0, s.left);
+        box.x1 = std::max(box.x1, s.right);
+        box.y0 = std::min(box.y0, s.y);
+        box.y1 = std::max(box.y1, s.y);
+    }
+
 private:
-    FigureMemory* memory_;
+    Raster& raster_;
+    size_t logged_; // the log's length when the figure began
     bool replayed_ = false;
 };
 
@@ -99,11 +132,7 @@ void Raster::plot(int x, int y, uint32_t color)
     uint32_t& p = *at(x, y);
     if (p != color) {
         p = color;
-        dirty_.include(x, x, y);
-        if (log_)
-            log_->push_back({y, x, x, color});
-        if (memory_)
-            memory_->changed(y, x, x);
+        note({y, x, x, color});
     }
 }
 
@@ -129,12 +158,16 @@ inline void Raster::span(int y, double xFrom, double xTo, uint32_t color)
     if (first > x1)
         return;
     const int last = pixelrow::lastOther(row, first, x1, color);
-    std::fill(row + first, row + last + 1, color);
-    dirty_.include(first, last, y);
+    pixelrow::fill(row, first, last, color);
+    note({y, first, last, color});
+}
+
+inline void Raster::note(const PixelSpan& changed)
+{
     if (log_)
-        log_->push_back({y, first, last, color});
-    if (memory_)
-        memory_->changed(y, first, last);
+        log_->push_back(changed);
+    else
+        Figure::include(unlogged_, changed);
 }
 
 void Raster::fillDisk(double cx, double cy, double r, uint32_t color)

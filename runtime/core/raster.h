@@ -85,6 +85,7 @@ private:
     void span(int y, double xFrom, double xTo, uint32_t color); // pixel indices, clipped here
     void fill(int y, int x0, int x1, uint32_t color);         // clipped already
     void plot(int x, int y, uint32_t color);
+    void note(const PixelSpan& changed); // in the log, or in unlogged_
     // Rows are indexed in the width of a pointer: width × height may exceed
     // the range of an int.
     uint32_t* at(int x, int y) const { return bits_ + std::ptrdiff_t(y) * stride_ + x; }
@@ -92,7 +93,8 @@ private:
     uint32_t* bits_;
     int width_, height_;
     std::ptrdiff_t stride_;
-    PixelRect dirty_;
+    PixelRect dirty_; // of the figures drawn since the last take
+    FigureMemory::Box unlogged_{}; // what the figure being drawn changed, without a log
     std::vector<PixelSpan>* log_ = nullptr;
     FigureMemory* memory_ = nullptr;
 };

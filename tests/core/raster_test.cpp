@@ -459,6 +459,21 @@ TEST(RowScanning, FirstAndLastOtherPixelAtEveryPlace)
         }
 }
 
+// Filling a row: every pixel from..to takes the colour, in rows of 1 to 41
+// pixels at several places, and not one pixel beyond either end.
+TEST(RowScanning, FillSetsExactlyThePixelsItIsGiven)
+{
+    constexpr uint32_t c = 0xFF112233, before = 0xFF445566;
+    for (int n = 1; n <= 41; ++n)
+        for (int from : {0, 1, 2, 3, 5, 8}) {
+            SCOPED_TRACE(std::to_string(n) + " pixels from " + std::to_string(from));
+            std::vector<uint32_t> row(size_t(from + n + 12), before);
+            rt::pixelrow::fill(row.data(), from, from + n - 1, c);
+            for (int x = 0; x < int(row.size()); ++x)
+                ASSERT_EQ(row[size_t(x)], x >= from && x < from + n ? c : before) << "at " << x;
+        }
+}
+
 // ---- several figures -------------------------------------------------------
 
 // Overlapping figures in several colours: their noted spans, replayed in
