@@ -89,7 +89,7 @@ public:
             }
         }
     }
-    // What the figure changed goes to the dirty rectangle and the memory
+    // What the figure changed goes to the changed rectangle and the memory
     // once, at its end, from the log when there is one: a stretch drawn
     // only notes what it changed, once.
     ~Figure()
@@ -99,8 +99,8 @@ public:
             for (size_t i = logged_; i < raster_.log_->size(); ++i)
                 include(changed, (*raster_.log_)[i]);
         if (changed.x0 <= changed.x1) {
-            raster_.dirty_.include(changed.x0, changed.x1, changed.y0);
-            raster_.dirty_.include(changed.x0, changed.x1, changed.y1);
+            raster_.changed_.include(changed.x0, changed.x1, changed.y0);
+            raster_.changed_.include(changed.x0, changed.x1, changed.y1);
         }
         if (raster_.memory_)
             raster_.memory_->end(changed);

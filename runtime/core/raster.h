@@ -2,7 +2,7 @@
 // Pixel-exact drawing into a 32-bit pixel buffer, in device pixels, without
 // antialiasing. Every figure takes double-precision coordinates of any size
 // and touches only the pixels inside the buffer, in time bounded by the
-// buffer's size. The dirty rectangle counts only the pixels whose value
+// buffer's size. The changed rectangle counts only the pixels whose value
 // really changes. Pure C++.
 #include "figurememory.h"
 
@@ -71,10 +71,10 @@ public:
     void rememberIn(FigureMemory* memory) { memory_ = memory; }
 
     // What changed since the last take, then forgets it.
-    PixelRect takeDirty()
+    PixelRect takeChanged()
     {
-        PixelRect d = dirty_;
-        dirty_ = {};
+        PixelRect d = changed_;
+        changed_ = {};
         return d;
     }
 
@@ -93,7 +93,7 @@ private:
     uint32_t* bits_;
     int width_, height_;
     std::ptrdiff_t stride_;
-    PixelRect dirty_; // of the figures drawn since the last take
+    PixelRect changed_; // of the figures drawn since the last take
     FigureMemory::Box unlogged_{}; // what the figure being drawn changed, without a log
     std::vector<PixelSpan>* log_ = nullptr;
     FigureMemory* memory_ = nullptr;

@@ -163,7 +163,7 @@ void Surface::drawPoint(Point p, Color color)
         r.fillRect(i, j, i, j, c);
     else
         r.fillDisk(figureCentre(i, w), figureCentre(j, w), w / 2.0, c); // a round dot, w pixels across
-    show(r.takeDirty());
+    show(r.takeChanged());
 }
 
 void Surface::drawLine(Point from, Point to, Color color, LineShape shape)
@@ -195,7 +195,7 @@ void Surface::drawLine(Point from, Point to, Color color, LineShape shape)
         if (shape == LineShape::Box || w > 1)
             r.strokeRect(i0, j0, i1, j1, w, c);
     }
-    show(r.takeDirty());
+    show(r.takeChanged());
 }
 
 void Surface::drawCircle(Point centre, float radius, Color color)
@@ -229,7 +229,7 @@ void Surface::drawCircle(Point centre, float radius, Color color)
         else
             r.fillRing(c.approxX, c.approxY, rr - w / 2.0, rr + w / 2.0, outline, inside);
     }
-    show(r.takeDirty());
+    show(r.takeChanged());
 }
 
 void Surface::show(const PixelRect& changed)

@@ -47,7 +47,7 @@ public:
         b.rememberIn(&memory_);
         figure(a);
         figure(b);
-        const PixelRect da = a.takeDirty(), db = b.takeDirty();
+        const PixelRect da = a.takeChanged(), db = b.takeChanged();
         if (da.left != db.left || da.top != db.top || da.right != db.right || da.bottom != db.bottom)
             return why = "the changed rectangles differ", false;
         if (plain_ != remembered_)

@@ -3,7 +3,7 @@
 // wherever it lies (inside, across each edge and corner, wholly outside)
 // and on whatever it is drawn over (paper, or ink that is partly there
 // already). Rows of 7, 8, 9 and 16 pixels are scanned both eight pixels at
-// a time and one by one. The dirty rectangle holds exactly the pixels that
+// a time and one by one. The changed rectangle holds exactly the pixels that
 // changed; the noted spans hold every pixel that changed and no pixel
 // outside the figure, and replayed in order they repaint what the figures
 // drew.
@@ -292,7 +292,7 @@ TEST_P(FigureTable, CoversItsPixelsWhereverItLiesAndReportsWhatChanged)
             if (place.where == Where::Outside) {
                 EXPECT_EQ(covered, 0);
             }
-            EXPECT_EQ(asTuple(buf.raster().takeDirty()), asTuple(changed));
+            EXPECT_EQ(asTuple(buf.raster().takeChanged()), asTuple(changed));
 
             bool spansInside = true, spansInk = true;
             for (const PixelSpan& s : spans) {
@@ -318,7 +318,7 @@ TEST_P(FigureTable, CoversItsPixelsWhereverItLiesAndReportsWhatChanged)
             buf.raster().noteChangesIn(&again);
             draw(buf.raster(), f, ink);
             EXPECT_EQ(buf.pixels(), once);
-            EXPECT_TRUE(buf.raster().takeDirty().empty());
+            EXPECT_TRUE(buf.raster().takeChanged().empty());
             EXPECT_TRUE(again.empty());
         }
 }
@@ -417,7 +417,7 @@ TEST(RowScanning, FillingFindsTheFewPixelsThatChangeAtAnyPlaceInTheRow)
                         ASSERT_EQ(buf.at(x, y), y == 1 && x >= start && x < start + n ? ink : paper) << x << "," << y;
                 const Rect dirty = holes.empty() ? Rect{0, 0, -1, -1}
                                                  : Rect{start + holes.front(), 1, start + holes.back(), 1};
-                EXPECT_EQ(asTuple(buf.raster().takeDirty()), dirty);
+                EXPECT_EQ(asTuple(buf.raster().takeChanged()), dirty);
                 // From the first hole to the last: what changed.
                 const std::vector<Span> changedSpans =
                     holes.empty() ? std::vector<Span>{} : std::vector<Span>{{1, start + holes.front(), start + holes.back(), ink}};
@@ -511,8 +511,8 @@ TEST(NotedSpans, ReplayedInOrderTheyRepaintWhatTheFiguresDrew)
         for (int x = 0; x < W; ++x)
             if (before[size_t(y) * W + x] != after[size_t(y) * W + x])
                 changed.include(x, x, y);
-    EXPECT_EQ(asTuple(r.takeDirty()), asTuple(changed));
-    EXPECT_TRUE(r.takeDirty().empty()) << "taking forgets";
+    EXPECT_EQ(asTuple(r.takeChanged()), asTuple(changed));
+    EXPECT_TRUE(r.takeChanged().empty()) << "taking forgets";
 
     // Without a log, nothing is noted.
     const size_t noted = spans.size();
@@ -520,7 +520,7 @@ TEST(NotedSpans, ReplayedInOrderTheyRepaintWhatTheFiguresDrew)
     r.fillRect(0, 0, 39, 27, paper);
     EXPECT_EQ(buf.pixels(), std::vector<uint32_t>(size_t(W) * H, paper));
     EXPECT_EQ(r.pixel(3, 4), paper);
-    EXPECT_FALSE(r.takeDirty().empty());
+    EXPECT_FALSE(r.takeChanged().empty());
     EXPECT_EQ(spans.size(), noted);
 }
 
@@ -627,7 +627,7 @@ TEST(FarCoordinates, FiguresReachingFarBeyondTheBufferAreClippedToIt)
         r.fillRect(bad, 5, 10, 10, ink);
         r.strokeRect(5, bad, 10, 10, 2, ink);
         EXPECT_TRUE(spans.empty());
-        EXPECT_TRUE(r.takeDirty().empty());
+        EXPECT_TRUE(r.takeChanged().empty());
         EXPECT_EQ(buf.pixels(), std::vector<uint32_t>(size_t(W) * H, paper));
     }
     // Beyond any screen: never a pixel outside the buffer.
