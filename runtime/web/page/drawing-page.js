@@ -235,8 +235,20 @@ var DrawingPage = (function () {
       if (f && f.controls[number]) f.controls[number].value = value;
     },
 
+    // Handlers that have returned so far, and whether every picture on the
+    // page shows what the program drew: what a test waits for.
+    runs: 0,
+    allShown: function () {
+      for (var n in pictures) {
+        var p = pictures[n];
+        if (p.canvas && p.width && p.height && Atomics.load(words, p.generation) !== p.shown) return false;
+      }
+      return true;
+    },
+
     // A handler holds the program: after half a second the pointer says so.
     busy: function (on) {
+      if (!on) DrawingPage.runs++;
       clearTimeout(DrawingPage.busyTimer);
       document.body.dataset.busy = on ? 'yes' : 'no';
       if (on)
