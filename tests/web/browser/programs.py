@@ -49,6 +49,14 @@ DURING_RUN = {
     'drift': ('Form1.Picture1', (255, 255, 255)),
     'orrery': ('Анимация.picAnim', (0, 255, 255)),
 }
+# How each program is ended: its exit button, or its last form's ×.
+ENDINGS = {
+    'houses': 'click:Form1:Command5',
+    'easel': 'close:Графический редактор',
+    'sinegraph': 'click:Form1:Command2',
+    'drift': 'click:Form1:Command2',
+    'orrery': 'close:Анимация',
+}
 STEP_TIMEOUT = 10     # seconds for a click or a dialog to be taken in
 RUN_TIMEOUT = 180     # seconds for an animation's whole run, on two shared cores
 
@@ -182,6 +190,10 @@ def walk(driver, program, errors_expected):
             s = page_state(driver)
             if watching and not seen_during_run and s['runs'] == base and s['busy'] == 'yes':
                 seen_during_run = has_colour(driver, *watching)
+                if seen_during_run:
+                    # The impatient second click: dropped, as on the desktop,
+                    # never a run inside the run nor one after it.
+                    button.click()
             if s['runs'] > base or s['dialog']:
                 break
             if time.monotonic() > end:
@@ -194,9 +206,41 @@ def walk(driver, program, errors_expected):
     wait_for('every picture shown', lambda: ((s := page_state(driver))['shown'], s), STEP_TIMEOUT)
     if watching and not seen_during_run:
         raise Failure(f'{watching[0]}: no pixel of colour {watching[1]} seen while the run went on')
+    if watching:
+        time.sleep(0.5)
+        s = page_state(driver)
+        if s['runs'] != base + 1 or s['busy'] != 'no':
+            raise Failure(f'the click made during the run was not dropped: {s["runs"] - base} runs, busy {s["busy"]}')
     if len(errors) != errors_expected:
         raise Failure(f'{len(errors)} error boxes, the desktop showed {errors_expected}')
     return errors
+
+
+def end_and_start_again(driver, program):
+    """The program ended as its user ends it; the page says so and starts it again."""
+    from selenium.webdriver.common.by import By
+    kind, caption, *name = ENDINGS[program].split(':')
+    form = driver.find_element(By.CSS_SELECTOR, f'section.form-window[data-caption="{caption}"]:not([hidden])')
+    form.find_element(By.CSS_SELECTOR, '.caption .title').click()  # brought to the front first
+    if kind == 'click':
+        form.find_element(By.CSS_SELECTOR, f'button[data-name="{name[0]}"]').click()
+    else:
+        form.find_element(By.CSS_SELECTOR, '.caption button.close').click()
+    said = wait_for('the page to say that the program ended', lambda: (
+        document_state(driver) == 'ended',
+        driver.find_element(By.ID, 'desk').get_attribute('textContent')), STEP_TIMEOUT)
+    text = driver.find_element(By.ID, 'desk').get_attribute('textContent')
+    if 'Программа завершена' not in text or driver.find_elements(By.CSS_SELECTOR, 'section.form-window'):
+        raise Failure(f'after the end the page shows {text!r}')
+    driver.find_element(By.CSS_SELECTOR, '.ended button.again').click()
+    wait_for('the program to start again', lambda: (
+        (s := driver.execute_script('return [document.body.dataset.state, document.querySelectorAll('
+                                    '"section.form-window:not([hidden])").length]')) == ['running', 1], s), 30)
+    return said
+
+
+def document_state(driver):
+    return driver.execute_script('return document.body.dataset.state')
 
 
 def compare(name, web, native, printed):
@@ -286,7 +330,9 @@ def main():
             raise Failure(f'surfaces {sorted(shown)} on the page, {sorted(expected["surfaces"])} on the desktop')
         for name, want in expected['surfaces'].items():
             compare(name, shown[name], read_ppm(os.path.join(work, want['file'])), want['printed'])
-        print(f'{program}: {len(shown)} surfaces as on the desktop; {len(errors)} error boxes as there')
+        end_and_start_again(driver, program)
+        print(f'{program}: {len(shown)} surfaces as on the desktop; {len(errors)} error boxes as there; '
+              'ended and started again')
     except Failure as f:
         if driver:
             for entry in driver.get_log('browser')[-10:]:
