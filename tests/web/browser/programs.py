@@ -31,7 +31,7 @@ PATHS = {
     'houses': ['click:Form1:Command1', 'click:Form1:Command2', 'click:Form1:Command3',
                'click:Form2:Command1'],
     'easel': ['click:Графический редактор:cmdScale',
-              'click:Графический редактор:cmdPoint', 'answer:30', 'answer:70',
+              'click:Графический редактор:cmdPoint', 'answer:30,5', 'answer:70',
               'click:Графический редактор:cmdLine', 'answer:10', 'answer:10', 'answer:90', 'answer:40',
               'answer:4',
               'click:Графический редактор:cmdCircle', 'answer:50', 'answer:50', 'answer:20',
