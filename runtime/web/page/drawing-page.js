@@ -97,14 +97,12 @@ var DrawingPage = (function () {
     return { cover: cover, box: box, body: body, buttons: buttons };
   }
 
+  // The dialog goes; the keyboard goes back to where it was on the form.
   function shut(m) {
     m.cover.remove();
     var active = document.querySelector('.form-window.active');
-    var focus = active && active.querySelector('.client [data-name]:focus-within');
-    if (active && !focus) {
-      var last = active.lastFocus;
-      if (last && last.isConnected) last.focus();
-    }
+    var last = active && active.lastFocus;
+    if (last && last.isConnected) last.focus();
   }
 
   return {

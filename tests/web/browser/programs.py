@@ -85,16 +85,22 @@ def read_ppm(path):
     return width, height, parts[3]
 
 
-def start_browser():
+def driver_or_skip():
+    """Chromium's driver; where it, Chromium or selenium is missing the test is skipped, saying so."""
     try:
-        from selenium import webdriver
+        import selenium  # noqa: F401
     except ImportError:
-        print('skipped: no python3-selenium (tools/packages-web.txt)')
+        print('skipped: no python3-selenium for this python (Debian\'s, tools/packages-web.txt)')
         sys.exit(SKIP)
     driver_path = shutil.which('chromedriver') or '/usr/bin/chromedriver'
     if not os.path.exists(driver_path) or not (shutil.which('chromium') or os.path.exists('/usr/bin/chromium')):
         print('skipped: no chromium or chromium-driver (tools/packages-web.txt)')
         sys.exit(SKIP)
+    return driver_path
+
+
+def start_browser(driver_path):
+    from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     options = webdriver.ChromeOptions()
     for a in ('--headless=new', '--no-sandbox', '--disable-gpu', '--window-size=1400,1000',
@@ -298,6 +304,7 @@ def main():
     parser.add_argument('--program', required=True, choices=sorted(PATHS))
     args = parser.parse_args()
     program = args.program
+    driver_path = driver_or_skip()
     reference = os.path.join(args.reference, f'webref_{program}')
     if not os.access(reference, os.X_OK):
         raise SystemExit(f'no {reference}: build the native tree first (cmake --build build)')
@@ -316,7 +323,7 @@ def main():
     driver = None
     try:
         address = server.stdout.readline().strip()
-        driver = start_browser()
+        driver = start_browser(driver_path)
         driver.get(f'{address}{program}/')
         wait_for('the program to start', lambda: (
             (s := driver.execute_script('return [self.crossOriginIsolated, document.body.dataset.state,'
