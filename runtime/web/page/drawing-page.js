@@ -155,6 +155,16 @@ var DrawingPage = (function () {
       e.addEventListener('pointerdown', function () { activate(f); }, true);
       e.addEventListener('focusin', function (event) { activate(f); e.lastFocus = event.target; });
       draggable(f, bar);
+      // Tab goes round the form's controls, as in a window of its own.
+      e.addEventListener('keydown', function (event) {
+        if (event.key !== 'Tab' || !f.order.length) return;
+        var controls = f.order.map(function (n) { return f.controls[n]; });
+        var at = controls.indexOf(document.activeElement);
+        if (at < 0) return;
+        var next = (at + (event.shiftKey ? controls.length - 1 : 1)) % controls.length;
+        event.preventDefault();
+        controls[next].focus();
+      });
     },
 
     formPicture: function (form, picture) {

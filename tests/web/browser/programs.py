@@ -222,6 +222,19 @@ def walk(driver, program, errors_expected):
     return errors
 
 
+def tab_order(driver, caption, first, count):
+    """The controls Tab goes through on a form, from its first, as the keyboard finds them."""
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.keys import Keys
+    driver.execute_script('document.querySelector(\'section.form-window[data-caption="\' + arguments[0] +'
+                          ' \'"] [data-name="\' + arguments[1] + \'"]\').focus()', caption, first)
+    names = []
+    for i in range(count):
+        names.append(driver.execute_script('return document.activeElement.dataset.name || null'))
+        ActionChains(driver).send_keys(Keys.TAB).perform()
+    return names
+
+
 def end_and_start_again(driver, program):
     """The program ended as its user ends it; the page says so and starts it again."""
     from selenium.webdriver.common.by import By
@@ -337,6 +350,10 @@ def main():
             raise Failure(f'surfaces {sorted(shown)} on the page, {sorted(expected["surfaces"])} on the desktop')
         for name, want in expected['surfaces'].items():
             compare(name, shown[name], read_ppm(os.path.join(work, want['file'])), want['printed'])
+        for caption, order in expected['tabs'].items():
+            got = tab_order(driver, caption, order[0], len(order))
+            if got != order:
+                raise Failure(f'{caption}: Tab goes {got} on the page, {order} on the desktop')
         end_and_start_again(driver, program)
         print(f'{program}: {len(shown)} surfaces as on the desktop; {len(errors)} error boxes as there; '
               'ended and started again')

@@ -118,6 +118,23 @@ void dump()
     }
     if (json.size() > 2 && json.substr(json.size() - 2) == ", ")
         json.resize(json.size() - 2);
+    // Where Tab takes the keyboard on each form, from its first control.
+    json += "}, \"tabs\": {";
+    bool firstForm = true;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* form = dynamic_cast<rt::FormWindow*>(w);
+        if (!form || !form->isVisible())
+            continue;
+        json += (firstForm ? "\"" : ", \"") + escaped(form->windowTitle().toStdString()) + "\": [";
+        firstForm = false;
+        bool firstControl = true;
+        for (QWidget* c = form->nextInFocusChain(); c && c != form; c = c->nextInFocusChain())
+            if ((c->focusPolicy() & Qt::TabFocus) && c->isVisible() && !c->objectName().isEmpty()) {
+                json += (firstControl ? "\"" : ", \"") + escaped(c->objectName().toStdString()) + "\"";
+                firstControl = false;
+            }
+        json += "]";
+    }
     json += "}, \"errors\": [";
     for (size_t i = 0; i < answers.errors.size(); ++i)
         json += (i ? ", \"" : "\"") + escaped(answers.errors[i]) + "\"";
