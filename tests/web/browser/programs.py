@@ -258,6 +258,20 @@ def end_and_start_again(driver, program):
     return said
 
 
+def close_during_run(driver, caption, start):
+    """The form's × while a handler holds the program: the program ends at its next drawing call."""
+    from selenium.webdriver.common.by import By
+    form = driver.find_element(By.CSS_SELECTOR, f'section.form-window[data-caption="{caption}"]:not([hidden])')
+    base = page_state(driver)['runs']
+    form.find_element(By.CSS_SELECTOR, f'button[data-name="{start}"]').click()
+    wait_for('the run to start', lambda: ((s := page_state(driver))['busy'] == 'yes', s), STEP_TIMEOUT)
+    form.find_element(By.CSS_SELECTOR, '.caption button.close').click()
+    wait_for('the program to end under its run', lambda: (
+        (s := page_state(driver))['state'] == 'ended', s), STEP_TIMEOUT)
+    if page_state(driver)['runs'] != base + 1:
+        raise Failure('the run went on after the × or started again')
+
+
 def document_state(driver):
     return driver.execute_script('return document.body.dataset.state')
 
@@ -355,6 +369,8 @@ def main():
             if got != order:
                 raise Failure(f'{caption}: Tab goes {got} on the page, {order} on the desktop')
         end_and_start_again(driver, program)
+        if program == 'drift':
+            close_during_run(driver, 'Form1', 'Command1')
         print(f'{program}: {len(shown)} surfaces as on the desktop; {len(errors)} error boxes as there; '
               'ended and started again')
     except Failure as f:
