@@ -184,16 +184,6 @@ std::string errorReportTitle()
     return "Ошибка";
 }
 
-std::string errorReportText(const RuntimeError& error)
-{
-    std::string text = "Ошибка выполнения " + std::to_string(error.number()) + ":\n" + error.description();
-    if (!error.detail().empty())
-        text += "\n\n(" + error.detail() + ")";
-    if (!error.control().empty())
-        text += "\n\nОбработчик элемента «" + error.control() + "» остановлен, программа продолжает работу.";
-    return text;
-}
-
 std::chrono::steady_clock::duration timeInDialogs() { return inDialogs; }
 
 int detail::execModal(QDialog& dialog)

@@ -8,6 +8,21 @@
 #include <string>
 #include <typeinfo>
 
+namespace rt {
+
+// The error box's text, the same in every front end.
+std::string errorReportText(const RuntimeError& error)
+{
+    std::string text = "Ошибка выполнения " + std::to_string(error.number()) + ":\n" + error.description();
+    if (!error.detail().empty())
+        text += "\n\n(" + error.detail() + ")";
+    if (!error.control().empty())
+        text += "\n\nОбработчик элемента «" + error.control() + "» остановлен, программа продолжает работу.";
+    return text;
+}
+
+} // namespace rt
+
 namespace rt::detail {
 
 namespace {

@@ -1,0 +1,9 @@
+#pragma once
+// The forms loaded now, oldest first. Internal to the web front end.
+#include "rt/form.h"
+
+#include <vector>
+
+namespace rt::web {
+std::vector<Form*> allForms();
+}
