@@ -63,7 +63,8 @@ namespace {
 constexpr char variable[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
 constexpr char key[] = "drawing-shm-only"; // the plugin's only key (waylandbuffers.json)
 
-// The declarations above are those of Qt 6.4, checked against 6.4.2.
+// The declarations above are Qt 6.4's (checked against 6.4.2): with
+// another Qt, built against or running, Qt's own choice stands.
 constexpr int builtMajor = (QTWAYLANDCLIENT_VERSION >> 16) & 0xff;
 constexpr int builtMinor = (QTWAYLANDCLIENT_VERSION >> 8) & 0xff;
 constexpr bool declaredForThisQt = builtMajor == 6 && builtMinor == 4;
