@@ -9,6 +9,7 @@
 #include "identity.h"
 #include "screen/display.h"
 #include "screen/platform.h"
+#include "screen/waylandbuffers.h"
 #include "scalefactor.h"
 
 #include <QApplication>
@@ -18,6 +19,7 @@
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QTranslator>
+#include <QtPlugin>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -28,6 +30,10 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
+
+// The run time's Wayland buffers (screen/waylandbuffers.cpp), for Qt's
+// plugin factory to find.
+Q_IMPORT_PLUGIN(ShmOnlyBuffersPlugin)
 
 namespace rt {
 
@@ -190,6 +196,7 @@ namespace detail {
 
 std::unique_ptr<QApplication> makeApplication(int& argc, char** argv)
 {
+    chooseShmOnlyWaylandBuffers();
     return std::make_unique<Application>(argc, argv);
 }
 

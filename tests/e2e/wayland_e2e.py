@@ -1,8 +1,9 @@
 """Домики on Wayland: a private weston on its headless back end, the program
-on Qt's wayland platform, "Стена" pressed and the wall read back from
-weston's own screenshot, the picture saved through the real save dialog,
-then "Выход". (Copying cannot be seen here: with no seat there is no
-clipboard.)
+on Qt's wayland platform, its form with the title bar Qt draws on it (weston
+draws none) and no EGL or Mesa in the process, "Стена" pressed and the wall
+read back from weston's own screenshot, the picture saved through the real
+save dialog, then "Выход". (Copying cannot be seen here: with no seat there
+is no clipboard.)
 
 The headless back end has no seat, so no keyboard or pointer can reach the
 program. The buttons are pressed the way assistive technology presses them:
@@ -32,6 +33,33 @@ def bounds(points):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+# What only a graphics stack brings into the process: Mesa's EGL, its LLVM,
+# Qt's EGL client buffer integration. The run time paints without them.
+GRAPHICS_STACK = ("libEGL_mesa", "libLLVM", "wayland-graphics-integration-client/")
+
+
+def graphics_stack_mapped(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        paths = {line.split()[-1] for line in f if "/" in line}
+    return sorted(p for p in paths if any(name in p for name in GRAPHICS_STACK))
+
+
+def check_title_bar(shot, window, h):
+    """The rows of the window above its client area of height h are Qt's
+    caption bar: the caption in its middle, the window's buttons, the close
+    box last, at its right end. Their marks are darker than the bar."""
+    bar = window[3] - window[1] + 1 - h
+    check(bar >= 20, "the form has no title bar on Wayland: the window is %d rows high, its client area %d"
+          % (window[3] - window[1] + 1, h))
+    # Inside the frame's edge (a few pixels, darker too), which also runs
+    # under the client area.
+    marks = {(x, y) for y in range(window[1] + 4, window[1] + bar - 4) for x in range(window[0] + 4, window[2] - 3)
+             if max(shot.pixel(x, y)) < 215}
+    middle = (window[0] + window[2]) // 2
+    check(any(abs(x - middle) < 60 for x, y in marks), "the title bar shows no caption in its middle")
+    check(any(x > window[2] - 40 for x, y in marks), "the title bar has no close box at its right end")
+
+
 def main():
     weston = Weston()
     a11y = proc = None
@@ -55,8 +83,11 @@ def main():
                 break
             last = before.data
             time.sleep(0.2)
+        check_title_bar(before, window, h)
         check(window[2] - window[0] >= w - 2 and window[3] - window[1] >= h - 2,
               "the form on the output is %s, smaller than its client area %dx%d" % (window, w, h))
+        stack = graphics_stack_mapped(proc.pid)
+        check(not stack, "the program maps a graphics stack it never uses: %s" % ", ".join(stack))
         captions = inked(before)  # the buttons' captions are black too
 
         # What "Стена" adds, once the output has settled (the button shows
