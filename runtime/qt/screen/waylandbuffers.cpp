@@ -63,11 +63,11 @@ namespace {
 constexpr char variable[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
 constexpr char key[] = "drawing-shm-only"; // the plugin's only key (waylandbuffers.json)
 
-// The declarations above are Qt 6.4's (checked against 6.4.2): with
-// another Qt, built against or running, Qt's own choice stands.
-constexpr int builtMajor = (QTWAYLANDCLIENT_VERSION >> 16) & 0xff;
-constexpr int builtMinor = (QTWAYLANDCLIENT_VERSION >> 8) & 0xff;
-constexpr bool declaredForThisQt = builtMajor == 6 && builtMinor == 4;
+// The declarations above are Qt 6.4.2's, checked against its library:
+// private classes may change in any release, so with another Qt, built
+// against or running, Qt's own choice stands.
+const QVersionNumber declaredFor(6, 4, 2);
+constexpr bool declaredForThisQt = QTWAYLANDCLIENT_VERSION == QT_VERSION_CHECK(6, 4, 2);
 
 // Valid, with decorations, and without any OpenGL: a raster window is a
 // shm window of Qt's own whatever the integration, and an OpenGL window or
@@ -105,8 +105,7 @@ namespace detail {
 
 void chooseShmOnlyWaylandBuffers()
 {
-    const QVersionNumber running = QLibraryInfo::version();
-    if (declaredForThisQt && running.majorVersion() == builtMajor && running.minorVersion() == builtMinor)
+    if (declaredForThisQt && QLibraryInfo::version() == declaredFor)
         setenv(variable, key, 0); // a value the user set stays
 }
 
