@@ -114,6 +114,14 @@ void oneApplication(int round, const QApplication** at)
         const QPoint middle = canvas.mapTo(canvas.window(), QPoint(canvas.width() / 2, canvas.height() / 2))
                               * int(canvas.ratio());
         f.pic.Scale({-10, 10}, {10, -10});
+        // The first figure may find the window's place not yet settled (a
+        // loaded machine: its layout still coming), and be shown once events
+        // run; from then on each figure is on the window when its call returns.
+        f.pic.Line({-10, 10}, {10, -10}, Black, BoxFilled);
+        for (const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+             pixelOf(mine, window, middle.x(), middle.y()) != 0 && std::chrono::steady_clock::now() < until;)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_EQ(pixelOf(mine, window, middle.x(), middle.y()), 0u) << "round " << round << ": no figure ever shown";
         const Color colours[] = {Red, Green, Yellow, White};
         for (const Color c : colours) {
             f.pic.Line({-10, 10}, {10, -10}, c, BoxFilled);
