@@ -289,10 +289,12 @@ void Canvas::paintEvent(QPaintEvent* event)
     const QRegion beyond = event->region() - QRect(0, 0, int(kept.width()), int(kept.height()));
     for (const QRect& rect : beyond)
         p.fillRect(rect, QColor::fromRgb(resolve(background_)));
-    if (const QImage* overlay = overlayPicture())
-        for (const QRect& rect : event->region())
+    if (const QImage* overlay = overlayPicture()) {
+        for (const QRect& rect : event->region()) {
+            p.setClipRect(rect);
             p.drawImage(QRectF(rect), *overlay, QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r));
-    else if (presenter_) // before the first figure none has a surface of its own to keep up
+        }
+    } else if (presenter_) // before the first figure none has a surface of its own to keep up
         presenter_->painted(image_, scaledCover(event->rect(), r));
 }
 
