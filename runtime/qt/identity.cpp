@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QResource>
+#include <QWidget>
 #include <cmath>
 
 namespace rt {
@@ -39,10 +40,38 @@ QIcon programIcon(const char* id)
     return own;
 }
 
+namespace {
+
+// Never destroyed: no destructor that runs at exit reaches Qt.
+QIcon& icon()
+{
+    static QIcon* kept = new QIcon;
+    return *kept;
+}
+
+bool applicationHasIcon = false;
+
+} // namespace
+
 void presentProgram(const ProgramInfo& info)
 {
     QGuiApplication::setDesktopFileName(QString::fromUtf8(info.id));
-    QApplication::setWindowIcon(programIcon(info.id));
+    icon() = programIcon(info.id);
+    applicationHasIcon = false;
+}
+
+void markWithProgramIcon(QWidget& window)
+{
+    if (!icon().isNull())
+        window.setWindowIcon(icon());
+}
+
+void giveApplicationProgramIcon()
+{
+    if (applicationHasIcon || icon().isNull())
+        return;
+    applicationHasIcon = true;
+    QApplication::setWindowIcon(icon());
 }
 
 } // namespace rt
