@@ -276,18 +276,25 @@ void Canvas::paintEvent(QPaintEvent* event)
     // Beyond the picture kept (see kPicturePixelLimit) the background shows.
     const double r = ratio();
     const QRectF kept(0, 0, image_.width() / r, image_.height() / r);
+    // Each part clipped to itself: under a clip of several rectangles Qt
+    // copies the pixels span by span, on threads it starts for that.
     for (const QRect& rect : event->region()) {
         const QRectF shown = QRectF(rect) & kept;
-        if (!shown.isEmpty())
-            p.drawImage(shown, image_, QRectF(shown.x() * r, shown.y() * r, shown.width() * r, shown.height() * r));
+        if (shown.isEmpty())
+            continue;
+        p.setClipRect(rect);
+        p.drawImage(shown, image_, QRectF(shown.x() * r, shown.y() * r, shown.width() * r, shown.height() * r));
     }
+    p.setClipping(false);
     const QRegion beyond = event->region() - QRect(0, 0, int(kept.width()), int(kept.height()));
     for (const QRect& rect : beyond)
         p.fillRect(rect, QColor::fromRgb(resolve(background_)));
-    if (const QImage* overlay = overlayPicture())
-        for (const QRect& rect : event->region())
+    if (const QImage* overlay = overlayPicture()) {
+        for (const QRect& rect : event->region()) {
+            p.setClipRect(rect);
             p.drawImage(QRectF(rect), *overlay, QRectF(rect.x() * r, rect.y() * r, rect.width() * r, rect.height() * r));
-    else if (presenter_) // before the first figure none has a surface of its own to keep up
+        }
+    } else if (presenter_) // before the first figure none has a surface of its own to keep up
         presenter_->painted(image_, scaledCover(event->rect(), r));
 }
 

@@ -1,5 +1,6 @@
 #include "rt/desktop.h"
 
+#include "identity.h"
 #include "rt/ending.h"
 
 #include <QApplication>
@@ -188,11 +189,13 @@ std::chrono::steady_clock::duration timeInDialogs() { return inDialogs; }
 
 int detail::execModal(QDialog& dialog)
 {
+    giveApplicationProgramIcon();
     return whileOpen(dialog, [&dialog] { return dialog.exec(); });
 }
 
 QAction* detail::execMenu(QMenu& menu, const QPoint& globalPos)
 {
+    giveApplicationProgramIcon();
     return whileOpen(menu, [&menu, &globalPos] { return menu.exec(globalPos); });
 }
 

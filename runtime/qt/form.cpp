@@ -3,6 +3,7 @@
 #include "canvas.h"
 #include "rt/desktop.h"
 #include "formwindow.h"
+#include "identity.h"
 #include "picture/picturemenu.h"
 #include "screenfit.h"
 
@@ -134,6 +135,7 @@ void Form::Show()
     shownBefore_ = true;
     fitOnScreen(*window_);
     window_->show();
+    giveApplicationProgramIcon(); // for the windows that come after
     window_->raise();
     window_->activateWindow();
     if (first && firstFocus_)

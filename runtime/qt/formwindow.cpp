@@ -1,5 +1,7 @@
 #include "formwindow.h"
 
+#include "identity.h"
+
 #include <QCloseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -10,6 +12,7 @@ namespace rt {
 FormWindow::FormWindow() : canvas_(new Canvas(this, Retention::Lost))
 {
     canvas_->lower();
+    markWithProgramIcon(*this);
 }
 
 void FormWindow::closeEvent(QCloseEvent* event)

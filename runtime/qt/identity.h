@@ -4,11 +4,21 @@
 #include "rt/programinfo.h"
 
 class QIcon;
+class QWidget;
 
 namespace rt {
 
-// Sets both for the whole application; after QApplication exists.
+// Sets the desktop entry for the whole application and makes the icon;
+// after QApplication exists.
 void presentProgram(const ProgramInfo& info);
+
+// A form's window carries the icon as its own. Qt sends a window's icon to
+// the window system once for the window's own and once more for the
+// application's if that is set already when the window is made: so the
+// application gets it only once the first form is on the screen, or
+// before any dialog or menu opens, whichever comes first.
+void markWithProgramIcon(QWidget& window);
+void giveApplicationProgramIcon();
 
 // The program's icon: the PNGs the build rendered and compiled into the
 // program, the same that it installs into the icon theme. The theme is not
