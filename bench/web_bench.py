@@ -11,8 +11,9 @@ server have gone quiet) and on its page in a fresh headless Chromium (a new
 profile each round, so nothing is cached from the round before; timed in
 the page from the click to the moment the handler's end reaches the page).
 On each page the first click is followed by --later more on the same page,
-to set the first run, which finds the module's code as it came, against
-the runs after it. Also the site's transfer size: every file gzipped.
+to set the first run against the runs after it; the page runs so twice a
+round, as built and from a copy of the site without its warm-up
+(warmup.js emptied), whose first run finds the module's code as it came. Also the site's transfer size: every file gzipped.
 
 --site is the web build's site (default build-web/site), --bin the native
 build's (default build/bin). Needs Debian's chromium, chromium-driver and
@@ -21,6 +22,7 @@ python3-selenium. Never a test: the figures depend on the machine and its load.
 import argparse
 import gzip
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -82,7 +84,14 @@ class Browser:
             "var busy = DrawingPage.busy; window.benchEnded = null;"
             "DrawingPage.busy = function (on) { if (!on) window.benchEnded = performance.now();"
             " return busy.call(DrawingPage, on); };")
-        time.sleep(0.5)  # the page settles, as a person reads it before clicking
+        # The page settles, as a person reads it before clicking: half a
+        # second, and until it says it is warm (warmup.js), if it does.
+        t0 = time.monotonic()
+        while (self.driver.execute_script("return document.body.dataset.warm") != "yes"
+               and time.monotonic() < t0 + 15):
+            time.sleep(0.01)
+        self.settled = time.monotonic() - t0
+        time.sleep(max(0.0, t0 + 0.5 - time.monotonic()))
 
     def run(self):
         """One click and its whole run, in seconds."""
@@ -122,12 +131,19 @@ def main():
 
     files, raw, packed = site_size(args.site)
     print("site: %d files, %.0f KiB, %.0f KiB gzipped" % (files, raw / 1024, packed / 1024), flush=True)
-    server = subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serveweb"), args.site],
-                              stdout=subprocess.PIPE, text=True)
-    address = server.stdout.readline().strip()
+    cold_site = os.path.join(tempfile.mkdtemp(prefix="webbench-cold-"), "site")
+    shutil.copytree(args.site, cold_site)
+    with open(os.path.join(cold_site, "warmup.js"), "w") as f:
+        f.write("// no warm-up\n")
+    servers = {way: subprocess.Popen([sys.executable, os.path.join(ROOT, "tools", "serveweb"), site],
+                                     stdout=subprocess.PIPE, text=True)
+               for way, site in (("warm", args.site), ("cold", cold_site))}
+    addresses = {way: server.stdout.readline().strip() for way, server in servers.items()}
     sessions = []
     try:
-        native, web_first, web_later = {}, {}, {}
+        native, settled = {}, {}
+        web_first = {"warm": {}, "cold": {}}
+        web_later = {"warm": {}, "cold": {}}
         lanes = {}
         for program in args.programs:
             s = Session(2048, 1536)
@@ -135,42 +151,54 @@ def main():
             lanes[program] = native_lane(s, os.path.abspath(args.bin), program)
             lanes[program].click()  # not counted: the orrery's first step fills its ring black
             lanes[program].runs = []
-            native[program], web_first[program], web_later[program] = [], [], []
+            native[program], settled[program] = [], []
+            for way in web_first:
+                web_first[way][program], web_later[way][program] = [], []
         for r in range(args.rounds):
             line = []
             for program in args.programs:
                 def web():
-                    b = Browser(address, program)
-                    try:
-                        web_first[program].append(b.run())
-                        later = [b.run() for _ in range(args.later)]
-                        web_later[program].append(statistics.median(later))
-                    finally:
-                        b.close()
+                    for way in (("warm", "cold") if r % 2 == 0 else ("cold", "warm")):
+                        b = Browser(addresses[way], program)
+                        if way == "warm":
+                            settled[program].append(b.settled)
+                        try:
+                            web_first[way][program].append(b.run())
+                            later = [b.run() for _ in range(args.later)]
+                            web_later[way][program].append(statistics.median(later))
+                        finally:
+                            b.close()
 
                 def desktop():
                     native[program].append(lanes[program].click())
                 for side in ((desktop, web) if r % 2 == 0 else (web, desktop)):
                     side()
-                line.append("%s native %.3f, page first %.3f, later %.3f"
-                            % (program, native[program][-1], web_first[program][-1], web_later[program][-1]))
+                line.append("%s native %.3f, page first %.3f, later %.3f, unwarmed first %.3f, later %.3f"
+                            % (program, native[program][-1], web_first["warm"][program][-1],
+                               web_later["warm"][program][-1], web_first["cold"][program][-1],
+                               web_later["cold"][program][-1]))
             print("round %d: %s" % (r + 1, "; ".join(line)), flush=True)
         print()
         for program in args.programs:
-            n, f, l = native[program], web_first[program], web_later[program]
-            print("%s: native %.3f s (%s); page, later runs %.3f s (%s) = %.2f x native; first run %.3f s (%s)"
-                  " = %.2f x native"
-                  % (program, statistics.median(n), spread(n), statistics.median(l), spread(l),
-                     statistics.median(l) / statistics.median(n), statistics.median(f), spread(f),
-                     statistics.median(f) / statistics.median(n)))
-            ratios = [a / b for a, b in zip(f, l)]
-            print("    first / later on the same page: median %.2f (%.2f..%.2f)"
-                  % (statistics.median(ratios), min(ratios), max(ratios)))
+            n = native[program]
+            print("%s: native %.3f s (%s)" % (program, statistics.median(n), spread(n)))
+            for way, said in (("warm", "the page"), ("cold", "the page without its warm-up")):
+                f, l = web_first[way][program], web_later[way][program]
+                ratios = [a / b for a, b in zip(f, l)]
+                print("    %s: later runs %.3f s (%s) = %.2f x native; first run %.3f s (%s) = %.2f x native;"
+                      " first / later on the same page %.2f (%.2f..%.2f)"
+                      % (said, statistics.median(l), spread(l), statistics.median(l) / statistics.median(n),
+                         statistics.median(f), spread(f), statistics.median(f) / statistics.median(n),
+                         statistics.median(ratios), min(ratios), max(ratios)))
+            print("    the page warm %.2f s after it started (%s)"
+                  % (statistics.median(settled[program]), spread(settled[program])))
     finally:
         for s in sessions:
             s.close()
-        server.terminate()
-        server.wait(timeout=10)
+        for server in servers.values():
+            server.terminate()
+            server.wait(timeout=10)
+        shutil.rmtree(os.path.dirname(cold_site))
 
 
 if __name__ == "__main__":

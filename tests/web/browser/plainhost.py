@@ -37,6 +37,12 @@ def runs_a_click(driver, way):
             'return [self.crossOriginIsolated, document.body && document.body.dataset.state,'
             ' typeof DrawingPage == "object" && DrawingPage.runs,'
             ' !!navigator.serviceWorker.controller, location.pathname]'))[:3] == [True, 'running', 1], s), 30)
+    # The hidden copy that warms the program's code goes, leaving the
+    # keyboard on the program's form.
+    wait_for(f'{way}: the page to be warm and its hidden copy gone', lambda: (
+        (s := driver.execute_script('return [document.body.dataset.warm, document.querySelectorAll("iframe").length,'
+                                    ' document.activeElement && document.activeElement.dataset.name]'))
+        == ['yes', 0, 'Command1'], s), STEP_TIMEOUT)
     before = surfaces(driver)['Form1']
     base = page_state(driver)['runs']
     driver.find_element(By.CSS_SELECTOR, 'section.form-window[data-caption="Form1"] '
