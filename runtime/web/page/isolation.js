@@ -44,7 +44,7 @@
     // The page cannot run as it came: nothing more of it is loaded.
     if (sessionStorage.getItem(once) === location.href) {
       sessionStorage.removeItem(once);
-      return; // reloaded already and still not isolated: the page says why it cannot run
+      return; // reloaded once already and still not isolated: no second reload
     }
     window.stop();
   }
