@@ -5,7 +5,8 @@
 # outside the site.
 set(DRAWING_SITE ${CMAKE_BINARY_DIR}/site)
 set(web ${CMAKE_SOURCE_DIR}/runtime/web)
-set(page_files ${web}/page/drawing-page.js ${web}/page/drawing.css)
+set(page_files ${web}/page/drawing-page.js ${web}/page/drawing.css ${web}/page/isolation.js
+  ${web}/page/warmup.js)
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/programs.txt)
 file(STRINGS ${CMAKE_SOURCE_DIR}/programs.txt program_lines ENCODING UTF-8)
