@@ -35,7 +35,7 @@ foreach(line IN LISTS program_lines)
   # long handlers and its input boxes, which wait, never hold the page.
   target_link_options(${target} PRIVATE "SHELL:-s PROXY_TO_PTHREAD=1" "SHELL:-s INITIAL_MEMORY=268435456"
     "SHELL:-s ENVIRONMENT=web,worker" "SHELL:-s EXPORTED_RUNTIME_METHODS=['ccall']"
-    "SHELL:-s EXPORTED_FUNCTIONS=['_main','_rt_web_post']")
+    "SHELL:-s EXPORTED_FUNCTIONS=['_main','_rt_web_post','_rt_web_picture_commands','_rt_web_grid','_rt_web_readout']")
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${out} OUTPUT_NAME ${target} SUFFIX ".js")
   set(DRAWING_WEB_NAME ${name})
   set(DRAWING_WEB_TARGET ${target})

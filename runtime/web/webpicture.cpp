@@ -90,6 +90,20 @@ void WebPicture::resize(int width, int height)
         number_ = ++lastNumber;
     MAIN_THREAD_EM_ASM({ DrawingPage.picture($0, $1, $2, $3, $4, $5); }, number_, shown_.data(), width_, height_,
                        &lock_, &generation_);
+    tellScale();
+}
+
+void WebPicture::setUserScale(const ScaleRect& s)
+{
+    scale_ = s;
+    if (number_)
+        tellScale();
+}
+
+void WebPicture::tellScale() const
+{
+    MAIN_THREAD_ASYNC_EM_ASM({ DrawingPage.pictureScale($0, $1, $2, $3, $4, $5); }, number_, scale_.left, scale_.top,
+                             scale_.width, scale_.height, scale_.twips ? 1 : 0);
 }
 
 Raster WebPicture::raster() { return Raster(drawn_.data(), width_, height_, width_); }

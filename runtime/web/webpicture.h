@@ -28,7 +28,7 @@ public:
     double ratio() const override { return 1; }
     int deviceWidth() const override { return width_; }
     int deviceHeight() const override { return height_; }
-    void setUserScale(const ScaleRect&) override {}
+    void setUserScale(const ScaleRect& s) override;
     uint32_t resolve(Color c) const override;
     Raster raster() override;
     PrintedText print(const std::string& text, double x, double y, Color color) override;
@@ -38,11 +38,13 @@ public:
 
 private:
     void fill();
+    void tellScale() const;
 
     Retention retention_;
     int number_ = 0;
     int width_ = 0, height_ = 0;
     Color background_ = DesktopColor::Button;
+    ScaleRect scale_; // for the page's grid and readout
     std::vector<uint32_t> drawn_; // what the figures draw on
     std::vector<uint32_t> shown_; // what the page copies
     alignas(4) std::atomic<int32_t> lock_{0};

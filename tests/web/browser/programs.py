@@ -99,7 +99,8 @@ def driver_or_skip():
     return driver_path
 
 
-def start_browser(driver_path):
+def start_browser(driver_path, downloads=None):
+    """Headless Chromium; what the page downloads goes into downloads, unasked."""
     from selenium import webdriver
     from selenium.webdriver.chrome.service import Service
     options = webdriver.ChromeOptions()
@@ -107,7 +108,13 @@ def start_browser(driver_path):
               '--disable-dev-shm-usage', '--lang=ru', f'--user-data-dir={tempfile.mkdtemp(prefix="webtest-")}'):
         options.add_argument(a)
     options.set_capability('goog:loggingPrefs', {'browser': 'ALL'})
-    return webdriver.Chrome(service=Service(driver_path), options=options)
+    if downloads:
+        options.add_experimental_option('prefs', {'download.default_directory': downloads,
+                                                  'download.prompt_for_download': False})
+    driver = webdriver.Chrome(service=Service(driver_path), options=options)
+    if downloads:
+        driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+    return driver
 
 
 def page_state(driver):
