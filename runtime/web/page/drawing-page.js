@@ -146,6 +146,7 @@ var DrawingPage = (function () {
 
   // A print-only view of the picture alone, as large as fits on one page.
   function printPicture(p) {
+    document.querySelectorAll('.print-view').forEach(function (old) { old.remove(); });
     var view = make('div', 'print-view', document.body);
     var img = make('img', null, view);
     img.alt = p.canvas.getAttribute('aria-label');

@@ -190,10 +190,10 @@ def check_grid(driver, address, folder, program, steps, form, box, scale, column
     canvas, _, _ = point_at(driver, selector)
     before = read_png(canvas.screenshot_as_png)
     press(driver, 'F2')
-    grid = pixels(driver, canvas_selector(form, box, 'grid'))
     after = read_png(canvas.screenshot_as_png)
     if before[2] == after[2]:
         raise Failure(f'{program}: F2 changed no pixel of the picture')
+    grid = pixels(driver, canvas_selector(form, box, 'grid'))
     w, h, rgba = grid
     left, top, width, height = scale
 
@@ -323,6 +323,7 @@ def main():
              + [(f'name {c[0]} {c[1]}.{c[2]}', check_names, c) for c in NAMES]
              + [('menu', check_menu, ()), ('dialog focus', check_dialog_focus, ())])
     failed = []
+    from selenium.common.exceptions import WebDriverException
     try:
         address = server.stdout.readline().strip()
         driver = start_browser(driver_path, downloads)
@@ -333,7 +334,8 @@ def main():
                 else:
                     check(driver, address, *case)
                 print(f'{name}: as on the desktop')
-            except Failure as f:
+            except (Failure, WebDriverException) as f:
+                f = str(f).splitlines()[0] if isinstance(f, WebDriverException) else f
                 failed.append(name)
                 for entry in driver.get_log('browser')[-5:]:
                     print('browser:', entry.get('message'), file=sys.stderr)
