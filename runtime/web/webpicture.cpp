@@ -90,20 +90,20 @@ void WebPicture::resize(int width, int height)
         number_ = ++lastNumber;
     MAIN_THREAD_EM_ASM({ DrawingPage.picture($0, $1, $2, $3, $4, $5); }, number_, shown_.data(), width_, height_,
                        &lock_, &generation_);
-    tellScale();
+    tellGrid();
 }
 
 void WebPicture::setUserScale(const ScaleRect& s)
 {
     scale_ = s;
     if (number_)
-        tellScale();
+        tellGrid();
 }
 
-void WebPicture::tellScale() const
+void WebPicture::tellGrid() const
 {
-    MAIN_THREAD_ASYNC_EM_ASM({ DrawingPage.pictureScale($0, $1, $2, $3, $4, $5); }, number_, scale_.left, scale_.top,
-                             scale_.width, scale_.height, scale_.twips ? 1 : 0);
+    MAIN_THREAD_ASYNC_EM_ASM({ DrawingPage.pictureScale($0, $1, $2, $3, $4, $5, $6); }, number_, scale_.left,
+                             scale_.top, scale_.width, scale_.height, scale_.twips ? 1 : 0, int(resolve(background_)));
 }
 
 Raster WebPicture::raster() { return Raster(drawn_.data(), width_, height_, width_); }
@@ -135,6 +135,8 @@ void WebPicture::setBackground(Color c)
 {
     background_ = c;
     fill();
+    if (number_)
+        tellGrid();
 }
 
 void WebPicture::forget()

@@ -38,13 +38,14 @@ public:
 
 private:
     void fill();
-    void tellScale() const;
+    // What the page's grid and readout go by: the user scale, the background.
+    void tellGrid() const;
 
     Retention retention_;
     int number_ = 0;
     int width_ = 0, height_ = 0;
     Color background_ = DesktopColor::Button;
-    ScaleRect scale_; // for the page's grid and readout
+    ScaleRect scale_;
     std::vector<uint32_t> drawn_; // what the figures draw on
     std::vector<uint32_t> shown_; // what the page copies
     alignas(4) std::atomic<int32_t> lock_{0};

@@ -179,7 +179,7 @@ var DrawingPage = (function () {
     var rows = lines.filter(function (l) { return l.kind === 'y'; }).sort(function (a, b) { return a.pixel - b.pixel; });
     // Dark lines on a light picture, light ones on a dark picture; a
     // crossing is no darker than a line.
-    var bg = p.image ? p.image.data : [239, 239, 239];
+    var bg = p.background || [239, 239, 239];
     var light = 0.299 * bg[0] + 0.587 * bg[1] + 0.114 * bg[2] > 128;
     var ink = light ? 0 : 255;
     var c = g.getContext('2d');
@@ -429,11 +429,14 @@ var DrawingPage = (function () {
       if (p.canvas) drawGrid(p);
     },
 
-    // The picture's user coordinates, for its grid and readout.
-    pictureScale: function (number, left, top, width, height, twips) {
+    // The picture's user coordinates and background (R, G, B, A bytes),
+    // for its grid and readout.
+    pictureScale: function (number, left, top, width, height, twips, background) {
       var p = pictures[number] || (pictures[number] = {});
       p.scale = { left: left, top: top, width: width, height: height, twips: twips };
+      p.background = [background & 255, background >> 8 & 255, background >> 16 & 255];
       drawGrid(p);
+      if (p.readoutShown && p.lastPointer) follow(p, p.lastPointer);
     },
 
     createForm: function (number, caption, left, top, width, height) {
