@@ -7,9 +7,11 @@ Serves SITE with tools/serveweb and, for each case below, opens the
 program's page, takes the steps that draw its picture, and uses the keys or
 the menu on a surface: Ctrl+S downloads the surface's own pixels as a PNG
 named as the desktop names it (and the page stays: the browser's own save is
-not done), F2 lays the grid in the surface's user coordinates over it and a
-picture saved then has none, F3 shows the coordinates under the pointer, the
-right button's menu lists the desktop's commands. The canvases say what they
+not done), Ctrl+C puts the same pixels on the clipboard or says on the page
+that the browser refused, Ctrl+P prints the picture alone, F2 lays the grid
+in the surface's user coordinates over it and a picture saved then has none,
+F3 shows the coordinates under the pointer, the right button's menu lists
+the desktop's commands. The canvases say what they
 are to screen readers; a dialog holds the keyboard while it is up and gives
 it back. Exits 77 (skipped) where selenium or chromium is missing.
 """
@@ -53,6 +55,8 @@ NAMES = [
     ('sinegraph', 'Form1', 'Picture1', 'Рисунок'),
     ('orrery', 'Анимация', 'picAnim', 'Рисунок'),
 ]
+# Ctrl+C as the browser lets the page use the clipboard, and what the page says then.
+COPIES = [('granted', 'Рисунок скопирован'), ('denied', 'Браузер не дал')]
 # The right button's menu, as the desktop's.
 MENU = [('Сохранить рисунок…', 'Ctrl+S'), ('Копировать рисунок', 'Ctrl+C'), ('Печать…', 'Ctrl+P'),
         ('Сетка координат', 'F2'), ('Координаты под указателем', 'F3')]
@@ -262,6 +266,67 @@ def check_menu(driver, address):
         raise Failure('«Сетка координат» in the menu showed no grid')
 
 
+def check_copy(driver, address, setting, note):
+    """Ctrl+C: the PNG on the clipboard is the canvas; where the browser refuses, the page says so."""
+    import base64
+    open_program(driver, address, 'sinegraph', ['Form1:Command1'])
+    origin = address.rstrip('/')
+    for name in ('clipboard-write', 'clipboard-read'):
+        driver.execute_cdp_cmd('Browser.setPermission', {'permission': {'name': name}, 'setting': setting,
+                                                         'origin': origin})
+    selector = canvas_selector('Form1', 'Picture1')
+    point_at(driver, selector)
+    press(driver, 'c', control=True)
+    try:
+        said = wait_for('the note on the page', lambda: (
+            bool(t := driver.execute_script('var n = document.querySelector(".page-note:not([hidden])");'
+                                            'return n && n.textContent')), t), STEP_TIMEOUT)
+    finally:
+        if setting != 'granted':  # for the cases after this one
+            for name in ('clipboard-write', 'clipboard-read'):
+                driver.execute_cdp_cmd('Browser.setPermission', {'permission': {'name': name}, 'setting': 'granted',
+                                                                 'origin': origin})
+    if not said.startswith(note):
+        raise Failure(f'after Ctrl+C ({setting}) the page says {said!r}, not {note!r}…')
+    if setting != 'granted':
+        return
+    driver.set_script_timeout(STEP_TIMEOUT)
+    png = driver.execute_async_script('''
+        var done = arguments[arguments.length - 1];
+        navigator.clipboard.read().then(function (items) { return items[0].getType('image/png'); })
+          .then(function (blob) { var r = new FileReader(); r.onload = function () { done(r.result); };
+                                  r.readAsDataURL(blob); })
+          .catch(function (e) { done('failed: ' + e); });''')
+    if not png.startswith('data:image/png;base64,'):
+        raise Failure(f'no PNG on the clipboard: {png[:80]}')
+    if read_png(base64.b64decode(png.split(',', 1)[1]))[2] != pixels(driver, selector)[2]:
+        raise Failure('the picture on the clipboard is not the canvas pixel for pixel')
+
+
+def check_print(driver, address):
+    """Ctrl+P: what the page prints is the picture alone, the canvas's own pixels."""
+    import base64
+    open_program(driver, address, 'sinegraph', ['Form1:Command1'])
+    selector = canvas_selector('Form1', 'Picture1')
+    point_at(driver, selector)
+    press(driver, 'F2')
+    press(driver, 'p', control=True)
+    src = wait_for('the print view', lambda: (
+        bool(s := driver.execute_script('var i = document.querySelector(".print-view img"); return i && i.src')),
+        s), STEP_TIMEOUT)
+    if read_png(base64.b64decode(src.split(',', 1)[1]))[2] != pixels(driver, selector)[2]:
+        raise Failure('the picture printed is not the canvas alone')
+    driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': 'print'})
+    try:
+        shown = driver.execute_script('''
+            return Array.prototype.filter.call(document.querySelectorAll('body > *'), function (e) {
+              return getComputedStyle(e).display !== 'none'; }).map(function (e) { return e.className || e.tagName; });''')
+    finally:
+        driver.execute_cdp_cmd('Emulation.setEmulatedMedia', {'media': ''})
+    if shown != ['print-view']:
+        raise Failure(f'on paper the page shows {shown}, not the picture alone')
+
+
 def check_names(driver, address, program, form, box, name):
     from selenium.webdriver.common.by import By
     open_program(driver, address, program, [])
@@ -320,6 +385,7 @@ def main():
     cases = ([(f'save {c[0]} {c[2]}.{c[3]}', check_save, c) for c in SAVES]
              + [(f'grid {c[0]}', check_grid, c) for c in GRIDS]
              + [(f'readout {c[0]}', check_readout, c) for c in READOUTS]
+             + [(f'copy, clipboard {c[0]}', check_copy, c) for c in COPIES] + [('print', check_print, ())]
              + [(f'name {c[0]} {c[1]}.{c[2]}', check_names, c) for c in NAMES]
              + [('menu', check_menu, ()), ('dialog focus', check_dialog_focus, ())])
     failed = []
