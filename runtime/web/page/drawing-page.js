@@ -339,7 +339,9 @@ var DrawingPage = (function () {
       p.lastPointer = { clientX: event.clientX, clientY: event.clientY };
       follow(p, p.lastPointer);
     });
-    canvas.addEventListener('contextmenu', function (event) { openMenu(p, event); });
+    // A picture box's menu comes by the keyboard's menu key too, when it has the focus.
+    (parent.classList.contains('picture-frame') ? parent : canvas)
+      .addEventListener('contextmenu', function (event) { openMenu(p, event); });
     return canvas;
   }
 

@@ -252,6 +252,7 @@ def check_readout(driver, address, program, steps, form, box, at, text, scale):
 def check_menu(driver, address):
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
     open_program(driver, address, 'sinegraph', ['Form1:Command1'])
     canvas, _, _ = point_at(driver, canvas_selector('Form1', 'Picture1'))
     ActionChains(driver).context_click(canvas).perform()
@@ -261,6 +262,11 @@ def check_menu(driver, address):
     if got != MENU:
         raise Failure(f'the menu lists {got}, the desktop {MENU}')
     items[3].click()
+    # By the keyboard: the focused picture box's menu key, then Enter on its first item.
+    driver.execute_script('document.querySelector(\'.picture-frame[data-name="Picture1"]\').focus()')
+    driver.switch_to.active_element.send_keys(Keys.SHIFT + Keys.F10)
+    if not driver.find_elements(By.CSS_SELECTOR, '.picture-menu'):
+        raise Failure('Shift+F10 on the focused picture box opened no menu')
     if driver.execute_script('return document.querySelector(arguments[0]).hidden',
                              canvas_selector('Form1', 'Picture1', 'grid')):
         raise Failure('«Сетка координат» in the menu showed no grid')
