@@ -110,8 +110,8 @@ void Form::build(const std::vector<LayoutRow>& rows)
             auto slider = std::make_unique<Slider>(c.name, nullptr);
             web::addElement(*slider, e);
             MAIN_THREAD_EM_ASM(
-                { DrawingPage.addSlider($0, $1, UTF8ToString($2), $3, $4, $5, $6, $7, $8, $9, $10); }, e.form, number,
-                c.name.c_str(), s.min, s.max, s.smallChange, s.value, left, top, width, height);
+                { DrawingPage.addSlider($0, $1, UTF8ToString($2), $3, $4, $5, $6, $7, $8, $9, $10, $11); }, e.form,
+                number, c.name.c_str(), s.min, s.max, s.smallChange, s.largeChange, s.value, left, top, width, height);
             controls_.push_back(std::move(slider));
             break;
         }

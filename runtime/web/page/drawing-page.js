@@ -498,7 +498,7 @@ var DrawingPage = (function () {
       forms[form].controls[number] = frameBox;
     },
 
-    addSlider: function (form, number, name, min, max, step, value, left, top, width, height) {
+    addSlider: function (form, number, name, min, max, step, page, value, left, top, width, height) {
       var s = make('input', 'slider');
       s.type = 'range';
       s.dataset.name = name;
@@ -508,6 +508,17 @@ var DrawingPage = (function () {
       s.value = value;
       place(s, left, top, width, height);
       s.addEventListener('input', function () { post(Input.sliderMoved, form, number, Number(s.value)); });
+      // PageUp and PageDown move by the layout's large change, not the
+      // browser's own tenth of the range.
+      s.addEventListener('keydown', function (e) {
+        var by = e.key === 'PageUp' ? page : e.key === 'PageDown' ? -page : 0;
+        if (!by) return;
+        e.preventDefault();
+        var moved = Math.min(Number(s.max), Math.max(Number(s.min), Number(s.value) + by));
+        if (moved === Number(s.value)) return;
+        s.value = moved;
+        post(Input.sliderMoved, form, number, moved);
+      });
       forms[form].controls[number] = s;
     },
 

@@ -26,10 +26,12 @@ SKIP = 77
 
 # Each program's path: click:<form caption>:<button>, answer:<text> typed
 # into the input box that the click asks, ok for the error box,
-# slide:<form caption>:<slider>:<n> the slider moved n steps right by keys.
+# slide:<form caption>:<slider>:<n> the slider moved n steps right by keys,
+# snap every visible form's pictures compared with the desktop's there.
 PATHS = {
     'houses': ['click:Form1:Command1', 'click:Form1:Command2', 'click:Form1:Command3',
-               'click:Form2:Command1'],
+               'click:Form2:Command1', 'snap', 'click:Form2:Command2',
+               'click:Form1:Command4', 'click:Form3:Command1', 'snap', 'click:Form3:Command2'],
     'easel': ['click:Графический редактор:cmdScale',
               'click:Графический редактор:cmdPoint', 'answer:30,5', 'answer:70',
               'click:Графический редактор:cmdLine', 'answer:10', 'answer:10', 'answer:90', 'answer:40',
@@ -38,6 +40,12 @@ PATHS = {
               'answer:0', 'answer:128', 'answer:255',
               'click:Графический редактор:cmdLineBF', 'answer:60', 'answer:60', 'answer:95', 'answer:95',
               'answer:200', 'answer:100', 'answer:0',
+              'click:Графический редактор:cmdCircle', 'answer:50', 'answer:50', 'answer:',
+              'answer:0', 'answer:0', 'answer:0', 'ok',
+              'click:Графический редактор:cmdLineBF', 'answer:10', 'answer:10', 'answer:20', 'answer:20',
+              'answer:0', 'answer:0', 'answer:300', 'ok',
+              'click:Графический редактор:cmdLine', 'answer:10', 'answer:10', 'answer:20', 'answer:20',
+              'answer:20', 'ok',
               'click:Графический редактор:cmdPoint', 'answer:сорок', 'answer:10', 'ok'],
     'sinegraph': ['click:Form1:Command1'],
     'drift': ['click:Form1:Command1'],
@@ -49,6 +57,17 @@ DURING_RUN = {
     'drift': ('Form1.Picture1', (255, 255, 255)),
     'orrery': ('Анимация.picAnim', (0, 255, 255)),
 }
+# Keys pressed on a slider before the path, each with the position it must
+# take: the layout's small change on the arrows, its large one on the pages.
+SLIDER_KEYS = {
+    'orrery': ('Анимация', 'sld1', [('PAGE_UP', 5), ('PAGE_UP', 10), ('PAGE_DOWN', 5), ('ARROW_LEFT', 4),
+                                    ('PAGE_DOWN', 0), ('ARROW_RIGHT', 1), ('ARROW_LEFT', 0)]),
+}
+# drift's ring, white at x = −10, −9, … 10 in turn: each place must be seen
+# in this order on the page's frames.
+RING_PLACES = {'drift': ('Form1', 'Picture1', list(range(-10, 11)))}
+# Frames between two samples of the ring; 1 samples every frame the page paints.
+RING_FRAME_STRIDE = 1
 # How each program is ended: its exit button, or its last form's ×.
 ENDINGS = {
     'houses': 'click:Form1:Command5',
@@ -157,7 +176,62 @@ def has_colour(driver, name, rgb):
         return false;''', form, box, *rgb)
 
 
-def walk(driver, program, errors_expected):
+def press_slider_keys(driver, program):
+    """The slider's keys, each checked against the position it must give."""
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+    if program not in SLIDER_KEYS:
+        return
+    caption, name, keys = SLIDER_KEYS[program]
+    slider = driver.find_element(
+        By.CSS_SELECTOR, f'section.form-window[data-caption="{caption}"] input[data-name="{name}"]')
+    driver.execute_script('arguments[0].focus()', slider)
+    for key, want in keys:
+        before = slider.get_attribute('value')
+        slider.send_keys(getattr(Keys, key))
+        got = int(slider.get_attribute('value'))
+        if got != want:
+            raise Failure(f'{caption}.{name}: {key} from {before} gave {got}, the desktop {want}')
+
+
+def watch_ring(driver, program):
+    """From now on every painted frame's ring place (or null) is recorded on the page."""
+    form, box, _ = RING_PLACES[program]
+    driver.execute_script('''
+        var f = document.querySelector('section.form-window[data-caption="' + arguments[0] + '"]');
+        var c = f.querySelector('.picture-frame[data-name="' + arguments[1] + '"] canvas');
+        var stride = arguments[2], frames = 0;
+        window.ringPlaces = [];
+        function sample() {
+          if (frames++ % stride === 0) {
+            var d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+            var left = -1, right = -1;
+            for (var i = 0; i < d.length; i += 4)
+              if (d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 255) {
+                var x = (i / 4) % c.width;
+                if (left < 0 || x < left) left = x;
+                if (x > right) right = x;
+              }
+            // The ring is two units across; at an edge only one side shows.
+            var unit = function (x) { return -10 + 20 * (x + 0.5) / c.width; };
+            var place = left < 0 ? null : Math.round(left > 0 ? unit(left) + 1 : unit(right) - 1);
+            var seen = window.ringPlaces;
+            if (!seen.length || seen[seen.length - 1] !== place) seen.push(place);
+          }
+          requestAnimationFrame(sample);
+        }
+        requestAnimationFrame(sample);''', form, box, RING_FRAME_STRIDE)
+
+
+def check_ring(driver, program):
+    want = RING_PLACES[program][2]
+    seen = driver.execute_script('return window.ringPlaces')
+    got = [p for p in seen if p is not None]
+    if got != want:
+        raise Failure(f'the ring was seen at {got} in turn, the desktop draws it at {want}')
+
+
+def walk(driver, program, errors_expected, snap=lambda k: None):
     """The path on the page; returns the error boxes' texts in order."""
     from selenium.webdriver.common.by import By
     from selenium.webdriver.common.keys import Keys
@@ -165,7 +239,19 @@ def walk(driver, program, errors_expected):
     base = None
     watching = DURING_RUN.get(program)
     seen_during_run = False
+    snaps = 0
+    press_slider_keys(driver, program)
+    if program in RING_PLACES:
+        watch_ring(driver, program)
     for step in PATHS[program]:
+        if step == 'snap':
+            wait_for('the handlers to return and every picture to be shown', lambda: (
+                (s := page_state(driver))['dialog'] is None and s['shown'] and s['busy'] == 'no', s),
+                STEP_TIMEOUT)
+            time.sleep(0.2)  # two animation frames at least
+            snap(snaps)
+            snaps += 1
+            continue
         if step.startswith('click:'):
             _, caption, name = step.split(':')
             button = wait_for(f'{step}: its button', lambda: (
@@ -219,6 +305,8 @@ def walk(driver, program, errors_expected):
     wait_for('every picture shown', lambda: ((s := page_state(driver))['shown'], s), STEP_TIMEOUT)
     if watching and not seen_during_run:
         raise Failure(f'{watching[0]}: no pixel of colour {watching[1]} seen while the run went on')
+    if program in RING_PLACES:
+        check_ring(driver, program)
     if watching:
         time.sleep(0.5)
         s = page_state(driver)
@@ -363,14 +451,23 @@ def main():
             (s := driver.execute_script('return [self.crossOriginIsolated, document.body.dataset.state,'
                                         ' typeof DrawingPage == "object" && DrawingPage.runs]'))[1] == 'running'
             and s[2] >= 1, s), 30)
-        errors = walk(driver, program, len(expected['errors']))
+        def compare_all(expected, when):
+            shown = surfaces(driver)
+            if sorted(shown) != sorted(expected['surfaces']):
+                raise Failure(f'{when}: surfaces {sorted(shown)} on the page, '
+                              f'{sorted(expected["surfaces"])} on the desktop')
+            for name, want in expected['surfaces'].items():
+                compare(f'{when}: {name}', shown[name], read_ppm(os.path.join(work, want['file'])), want['printed'])
+            return shown
+
+        def snap(k):
+            with open(os.path.join(work, f'snap{k}.json'), encoding='utf-8') as f:
+                compare_all(json.load(f), f'snap {k}')
+
+        errors = walk(driver, program, len(expected['errors']), snap)
         if errors != expected['errors']:
             raise Failure(f'error boxes {errors!r}, the desktop showed {expected["errors"]!r}')
-        shown = surfaces(driver)
-        if sorted(shown) != sorted(expected['surfaces']):
-            raise Failure(f'surfaces {sorted(shown)} on the page, {sorted(expected["surfaces"])} on the desktop')
-        for name, want in expected['surfaces'].items():
-            compare(name, shown[name], read_ppm(os.path.join(work, want['file'])), want['printed'])
+        shown = compare_all(expected, 'at the end')
         for caption, order in expected['tabs'].items():
             got = tab_order(driver, caption, order[0], len(order))
             if got != order:

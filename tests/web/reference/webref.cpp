@@ -9,6 +9,8 @@
 //         answer:<text>                       an input box's answer to the click before
 //         cancel                              an input box cancelled
 //         slide:<form caption>:<slider>:<n>   the slider moved n steps up
+//         snap                                every visible form's pictures written out
+//                                             here too, as snap<k>.json, k from 0
 #include "canvas.h"
 #include "formwindow.h"
 #include "surfaceobserver.h"
@@ -83,10 +85,10 @@ std::string escaped(const std::string& s)
     return out;
 }
 
-void writePicture(rt::Canvas& canvas, const std::string& name, std::string& json)
+void writePicture(rt::Canvas& canvas, const std::string& name, const std::string& prefix, std::string& json)
 {
     const QImage image = canvas.constImage().convertToFormat(QImage::Format_RGB888);
-    const std::string file = name + ".ppm";
+    const std::string file = prefix + name + ".ppm";
     std::ofstream out(outDir + "/" + file, std::ios::binary);
     out << "P6\n" << image.width() << " " << image.height() << "\n255\n";
     for (int y = 0; y < image.height(); ++y)
@@ -101,7 +103,7 @@ void writePicture(rt::Canvas& canvas, const std::string& name, std::string& json
     json += "]}, ";
 }
 
-void dump()
+void dump(const std::string& jsonFile = "reference.json", const std::string& prefix = "")
 {
     std::string json = "{\"surfaces\": {";
     for (QWidget* w : QApplication::topLevelWidgets()) {
@@ -109,12 +111,12 @@ void dump()
         if (!form || !form->isVisible())
             continue;
         const std::string caption = form->windowTitle().toStdString();
-        writePicture(*form->canvas(), caption, json);
+        writePicture(*form->canvas(), caption, prefix, json);
         // Not findChildren<PictureFrame*>: without a meta-object of its own
         // a picture frame is any frame to qobject_cast.
         for (QWidget* child : form->findChildren<QWidget*>())
             if (auto* frame = dynamic_cast<rt::PictureFrame*>(child))
-                writePicture(*frame->canvas(), caption + "." + frame->objectName().toStdString(), json);
+                writePicture(*frame->canvas(), caption + "." + frame->objectName().toStdString(), prefix, json);
     }
     if (json.size() > 2 && json.substr(json.size() - 2) == ", ")
         json.resize(json.size() - 2);
@@ -139,7 +141,7 @@ void dump()
     for (size_t i = 0; i < answers.errors.size(); ++i)
         json += (i ? ", \"" : "\"") + escaped(answers.errors[i]) + "\"";
     json += "]}\n";
-    std::ofstream(outDir + "/reference.json") << json;
+    std::ofstream(outDir + "/" + jsonFile) << json;
 }
 
 rt::FormWindow* form(const std::string& caption)
@@ -158,8 +160,14 @@ QPushButton* button(const std::string& caption, const std::string& name)
 
 void walk()
 {
+    int snaps = 0;
     for (size_t i = 0; i < steps.size(); ++i) {
         const std::string& s = steps[i];
+        if (s == "snap") {
+            const std::string k = std::to_string(snaps++);
+            dump("snap" + k + ".json", "snap" + k + "-");
+            continue;
+        }
         if (s.rfind("slide:", 0) == 0) {
             const size_t a = s.find(':', 6), b = s.find(':', a + 1);
             QSlider* slider = form(s.substr(6, a - 6))->findChild<QSlider*>(QString::fromStdString(s.substr(a + 1, b - a - 1)));
