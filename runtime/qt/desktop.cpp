@@ -1,4 +1,5 @@
 #include "rt/desktop.h"
+#include "desktopchoice.h"
 
 #include "identity.h"
 #include "rt/ending.h"
@@ -159,23 +160,13 @@ public:
     }
 };
 
-Desktop* current = nullptr;
 
 } // namespace
 
-Desktop& desktop()
+Desktop& detail::realDesktop()
 {
     static QtDesktop real;
-    return current ? *current : real;
-}
-
-void setDesktop(Desktop* d) { current = d; }
-
-std::string InputBox(std::string_view prompt, std::string_view title)
-{
-    std::string answer = desktop().inputBox(prompt, title).value_or(std::string());
-    detail::checkpoint(); // the program may have ended while the box was open
-    return answer;
+    return real;
 }
 
 std::string errorReportTitle()

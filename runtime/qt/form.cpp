@@ -1,4 +1,5 @@
 #include "rt/form.h"
+#include "surfaceproperties.h"
 
 #include "canvas.h"
 #include "rt/desktop.h"
@@ -16,25 +17,9 @@ namespace rt {
 
 namespace {
 
-int pixels(int twips) { return int(std::lround(twips / 15.0)); }
+int pixels(int twips) { return detail::pixelsOfTwips(twips); }
 
-void applySurfaceProperties(Surface& s, Canvas& canvas, const Properties& p)
-{
-    if (p.backColor)
-        s.setBackColor(*p.backColor);
-    else
-        canvas.setBackground(s.BackColor());
-    if (p.foreColor)
-        s.setForeColor(*p.foreColor);
-    if (p.fillColor)
-        s.setFillColor(*p.fillColor);
-    if (p.fillStyle)
-        s.setFillStyle(*p.fillStyle);
-    if (p.drawWidth)
-        s.setDrawWidth(*p.drawWidth);
-    if (p.scale)
-        s.setDesignScale(p.scale->left, p.scale->top, p.scale->width, p.scale->height);
-}
+using detail::applySurfaceProperties;
 
 } // namespace
 

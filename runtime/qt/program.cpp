@@ -6,6 +6,7 @@
 #include "rt/desktop.h"
 #include "duringrun.h"
 #include "errorreport.h"
+#include "loadedforms.h"
 #include "identity.h"
 #include "screen/display.h"
 #include "screen/platform.h"
@@ -41,19 +42,12 @@ namespace {
 
 class Reaper;
 
-// What the program has loaded. Never destroyed: no destructor that runs at
-// exit may reach a form or a widget, and the forms are gone before then.
-struct Loaded {
-    std::vector<LoadedForm*> forms; // every form alive, oldest first
-    // The default instances, oldest first.
-    std::vector<std::pair<std::type_index, std::unique_ptr<LoadedForm>>> instances;
-    std::vector<Reaper*> buried; // unloaded forms waiting to be destroyed
-};
-
-Loaded& loaded()
+// Unloaded forms waiting to be destroyed. Never destroyed itself, like the
+// loaded forms' list.
+std::vector<Reaper*>& buried()
 {
-    static Loaded* l = new Loaded;
-    return *l;
+    static auto* b = new std::vector<Reaper*>;
+    return *b;
 }
 
 const char* programName = "";
@@ -63,23 +57,16 @@ bool inMainLoop = false; // run() is in the application's event loop
 // when it was unloaded, never under the feet of the code that closed it.
 class Reaper : public QObject {
 public:
-    explicit Reaper(std::unique_ptr<LoadedForm> f) : form_(std::move(f)) { loaded().buried.push_back(this); }
+    explicit Reaper(std::unique_ptr<LoadedForm> f) : form_(std::move(f)) { buried().push_back(this); }
     ~Reaper() override
     {
-        auto& b = loaded().buried;
+        auto& b = buried();
         b.erase(std::remove(b.begin(), b.end(), this), b.end());
     }
 
 private:
     std::unique_ptr<LoadedForm> form_;
 };
-
-void bury(std::unique_ptr<LoadedForm> f)
-{
-    f->closeForEnd();
-    if (QCoreApplication::instance())
-        (new Reaper(std::move(f)))->deleteLater();
-}
 
 // The display is gone: nothing can be shown any more, and nothing the
 // user did can still arrive. The forms are unloaded as at every end, and
@@ -159,39 +146,6 @@ private:
 
 } // namespace
 
-LoadedForm::LoadedForm() { loaded().forms.push_back(this); }
-
-LoadedForm::~LoadedForm()
-{
-    auto& v = loaded().forms;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
-
-void LoadedForm::closedByUser()
-{
-    if (detail::inHandler()) {
-        // A close request during a run, taken in at a drawing call: the
-        // program ends there, as End would end it.
-        detail::markEnded(0);
-        return;
-    }
-    Hide();
-    const auto& forms = loaded().forms;
-    const bool anyVisible =
-        std::any_of(forms.begin(), forms.end(), [this](LoadedForm* g) { return g != this && g->isVisible(); });
-    auto& instances = loaded().instances;
-    for (auto it = instances.begin(); it != instances.end(); ++it) {
-        if (it->second.get() == this) {
-            std::unique_ptr<LoadedForm> gone = std::move(it->second);
-            instances.erase(it);
-            bury(std::move(gone));
-            break;
-        }
-    }
-    if (!anyVisible)
-        endProgram();
-}
-
 namespace detail {
 
 std::unique_ptr<QApplication> makeApplication(int& argc, char** argv)
@@ -200,33 +154,17 @@ std::unique_ptr<QApplication> makeApplication(int& argc, char** argv)
     return std::make_unique<Application>(argc, argv);
 }
 
-LoadedForm& defaultInstance(std::type_index type, std::unique_ptr<LoadedForm> (*make)())
+void buryForm(std::unique_ptr<LoadedForm> f)
 {
-    auto& instances = loaded().instances;
-    for (auto& [t, f] : instances)
-        if (t == type)
-            return *f;
-    std::unique_ptr<LoadedForm> made = make();
-    instances.emplace_back(type, std::move(made));
-    return *instances.back().second;
+    f->closeForEnd();
+    if (QCoreApplication::instance())
+        (new Reaper(std::move(f)))->deleteLater();
 }
 
-bool hasDefaultInstance(std::type_index type)
+void destroyBuriedForms()
 {
-    const auto& instances = loaded().instances;
-    return std::any_of(instances.begin(), instances.end(), [type](const auto& i) { return i.first == type; });
-}
-
-void unloadAll()
-{
-    auto all = std::move(loaded().instances);
-    loaded().instances.clear();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        it->second->closeForEnd();
-    while (!all.empty())
-        all.pop_back(); // newest first
-    while (!loaded().buried.empty())
-        delete loaded().buried.back(); // unloaded before, not yet destroyed
+    while (!buried().empty())
+        delete buried().back();
 }
 
 } // namespace detail
@@ -234,14 +172,7 @@ void unloadAll()
 void endProgram(int status)
 {
     detail::markEnded(status);
-    auto all = std::move(loaded().instances);
-    loaded().instances.clear();
-    while (!all.empty()) {
-        bury(std::move(all.back().second)); // newest first
-        all.pop_back();
-    }
-    for (LoadedForm* f : loaded().forms)
-        f->closeForEnd();
+    detail::buryAllForms();
     Listing::closeForEnd();
     detail::cancelDialogs();
     if (inMainLoop)

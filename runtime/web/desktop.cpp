@@ -1,4 +1,5 @@
 #include "rt/desktop.h"
+#include "desktopchoice.h"
 
 #include "inputflow.h"
 #include "pageinput.h"
@@ -50,24 +51,14 @@ public:
     }
 };
 
-Desktop* current = nullptr;
 std::string programName = "Ошибка";
 
 } // namespace
 
-Desktop& desktop()
+Desktop& detail::realDesktop()
 {
     static PageDesktop real;
-    return current ? *current : real;
-}
-
-void setDesktop(Desktop* d) { current = d; }
-
-std::string InputBox(std::string_view prompt, std::string_view title)
-{
-    std::string answer = desktop().inputBox(prompt, title).value_or(std::string());
-    detail::checkpoint(); // the program may have ended while the box was open
-    return answer;
+    return real;
 }
 
 // The error box's caption is the program's name, as the desktop's is.

@@ -1,4 +1,5 @@
 #include "rt/form.h"
+#include "surfaceproperties.h"
 
 #include "elements.h"
 #include "formwindow.h"
@@ -15,28 +16,12 @@ namespace rt {
 
 namespace {
 
-int pixels(int twips) { return int(std::lround(twips / 15.0)); }
+int pixels(int twips) { return detail::pixelsOfTwips(twips); }
 
 // A picture box's frame is two pixels wide on every side.
 constexpr int border = 2;
 
-void applySurfaceProperties(Surface& s, WebPicture& picture, const Properties& p)
-{
-    if (p.backColor)
-        s.setBackColor(*p.backColor);
-    else
-        picture.setBackground(s.BackColor());
-    if (p.foreColor)
-        s.setForeColor(*p.foreColor);
-    if (p.fillColor)
-        s.setFillColor(*p.fillColor);
-    if (p.fillStyle)
-        s.setFillStyle(*p.fillStyle);
-    if (p.drawWidth)
-        s.setDrawWidth(*p.drawWidth);
-    if (p.scale)
-        s.setDesignScale(p.scale->left, p.scale->top, p.scale->width, p.scale->height);
-}
+using detail::applySurfaceProperties;
 
 // The pictures of the boxes, which the public class holds only as pictures.
 std::vector<std::unique_ptr<WebPicture>>& boxPictures(const Form* f)

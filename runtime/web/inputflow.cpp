@@ -1,7 +1,7 @@
 #include "inputflow.h"
 
 #include "elements.h"
-#include "loadedforms.h"
+#include "pageforms.h"
 #include "formwindow.h"
 #include "rt/form.h"
 #include "duringrun.h"

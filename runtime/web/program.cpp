@@ -3,6 +3,7 @@
 #include "inputflow.h"
 #include "errorreport.h"
 #include "loadedforms.h"
+#include "pageforms.h"
 #include "pageinput.h"
 #include "rt/form.h"
 #include "duringrun.h"
@@ -22,24 +23,11 @@ void nameProgram(const char* name); // desktop.cpp
 
 namespace {
 
-// What the program has loaded. Never destroyed: no destructor that runs at
-// exit may reach a form.
-struct Loaded {
-    std::vector<LoadedForm*> forms; // every form alive, oldest first
-    std::vector<std::pair<std::type_index, std::unique_ptr<LoadedForm>>> instances; // oldest first
-    std::vector<std::unique_ptr<LoadedForm>> buried; // unloaded, destroyed between handlers
-};
-
-Loaded& loaded()
+// Unloaded forms, destroyed between handlers. Never destroyed itself.
+std::vector<std::unique_ptr<LoadedForm>>& buried()
 {
-    static Loaded* l = new Loaded;
-    return *l;
-}
-
-void bury(std::unique_ptr<LoadedForm> f)
-{
-    f->closeForEnd();
-    loaded().buried.push_back(std::move(f));
+    static auto* b = new std::vector<std::unique_ptr<LoadedForm>>;
+    return *b;
 }
 
 } // namespace
@@ -47,88 +35,28 @@ void bury(std::unique_ptr<LoadedForm> f)
 std::vector<Form*> web::allForms()
 {
     std::vector<Form*> out;
-    for (LoadedForm* f : loaded().forms)
+    for (LoadedForm* f : detail::loadedForms().forms)
         if (auto* form = dynamic_cast<Form*>(f))
             out.push_back(form);
     return out;
 }
 
-LoadedForm::LoadedForm() { loaded().forms.push_back(this); }
-
-LoadedForm::~LoadedForm()
-{
-    auto& v = loaded().forms;
-    v.erase(std::remove(v.begin(), v.end(), this), v.end());
-}
-
-void LoadedForm::closedByUser()
-{
-    if (detail::inHandler()) {
-        // A close during a run: the program ends at the next drawing call,
-        // as End would end it.
-        detail::markEnded(0);
-        return;
-    }
-    Hide();
-    const auto& forms = loaded().forms;
-    const bool anyVisible =
-        std::any_of(forms.begin(), forms.end(), [this](LoadedForm* g) { return g != this && g->isVisible(); });
-    auto& instances = loaded().instances;
-    for (auto it = instances.begin(); it != instances.end(); ++it) {
-        if (it->second.get() == this) {
-            std::unique_ptr<LoadedForm> gone = std::move(it->second);
-            instances.erase(it);
-            bury(std::move(gone));
-            break;
-        }
-    }
-    if (!anyVisible)
-        endProgram();
-}
-
 namespace detail {
 
-LoadedForm& defaultInstance(std::type_index type, std::unique_ptr<LoadedForm> (*make)())
+void buryForm(std::unique_ptr<LoadedForm> f)
 {
-    auto& instances = loaded().instances;
-    for (auto& [t, f] : instances)
-        if (t == type)
-            return *f;
-    std::unique_ptr<LoadedForm> made = make();
-    instances.emplace_back(type, std::move(made));
-    return *instances.back().second;
+    f->closeForEnd();
+    buried().push_back(std::move(f));
 }
 
-bool hasDefaultInstance(std::type_index type)
-{
-    const auto& instances = loaded().instances;
-    return std::any_of(instances.begin(), instances.end(), [type](const auto& i) { return i.first == type; });
-}
-
-void unloadAll()
-{
-    auto all = std::move(loaded().instances);
-    loaded().instances.clear();
-    for (auto it = all.rbegin(); it != all.rend(); ++it)
-        it->second->closeForEnd();
-    while (!all.empty())
-        all.pop_back(); // newest first
-    loaded().buried.clear();
-}
+void destroyBuriedForms() { buried().clear(); }
 
 } // namespace detail
 
 void endProgram(int status)
 {
     detail::markEnded(status);
-    auto all = std::move(loaded().instances);
-    loaded().instances.clear();
-    while (!all.empty()) {
-        bury(std::move(all.back().second)); // newest first
-        all.pop_back();
-    }
-    for (LoadedForm* f : loaded().forms)
-        f->closeForEnd();
+    detail::buryAllForms();
 }
 
 void End() { throw detail::EndRequest{0}; }
@@ -165,7 +93,7 @@ int run(int, char**, const char* name, const ProgramInfo*, void (*showStartup)()
     while (!programEnded()) {
         web::takeIn(web::nextInput());
         if (!detail::inHandler())
-            loaded().buried.clear();
+            detail::destroyBuriedForms();
     }
     detail::unloadAll();
     MAIN_THREAD_EM_ASM({ DrawingPage.ended($0); }, exitStatus());

@@ -1,5 +1,6 @@
 #pragma once
-// The forms loaded now, oldest first. Internal to the web front end.
+// The forms loaded now, oldest first, as the page sees them. Internal to
+// the web front end.
 #include "rt/form.h"
 
 #include <vector>
