@@ -168,7 +168,14 @@ def orrery_runs():
         s.settle(0.3)
         uncover()
         shot = s.steady_screenshot(form, lambda shot: outside(shot, frame) == before, timeout=3)
-        check(proc.poll() is None and picture.earth_angle(shot) is not None, "the run is over: too late to see")
+        # One shot may fall between the Earth's erasing and its drawing (more
+        # often under a sanitizer): the run goes on if a few shots see it.
+        running = picture.earth_angle(shot) is not None
+        for _ in range(20):
+            if running or proc.poll() is not None:
+                break
+            running = picture.earth_angle(s.screenshot(form)) is not None
+        check(proc.poll() is None and running, "the run is over: too late to see")
         check(shot.count(MAGENTA) == 0, "%d pixels of the covering window are left on the form" % shot.count(MAGENTA))
         check(outside(shot, frame) == before, "the form around the picture is not as it was before it was covered")
         print("covered mid-run and uncovered: the buttons, the slider and the background as they were")
