@@ -5,6 +5,7 @@
 #include "commandline.h"
 #include "rt/desktop.h"
 #include "duringrun.h"
+#include "dispatch.h"
 #include "errorreport.h"
 #include "loadedforms.h"
 #include "identity.h"
@@ -68,11 +69,13 @@ private:
     std::unique_ptr<LoadedForm> form_;
 };
 
+} // namespace
+
 // The display is gone: nothing can be shown any more, and nothing the
 // user did can still arrive. The forms are unloaded as at every end, and
 // the process exits at once with status 1; the application is not taken
 // down, as nothing it would tell its display can arrive.
-[[noreturn]] void loseDisplay()
+[[noreturn]] void detail::loseDisplay()
 {
     static bool losing = false;
     if (!losing) {
@@ -85,6 +88,8 @@ private:
     std::fflush(nullptr);
     std::_Exit(1);
 }
+
+namespace {
 
 // SIGTERM and SIGINT end the program as End does, from the event loop, or
 // at the next checkpoint of a handler that holds it. A second one finds
@@ -179,30 +184,6 @@ void endProgram(int status)
         QCoreApplication::exit(exitStatus());
 }
 
-void End() { throw detail::EndRequest{0}; }
-
-void dispatch(const std::function<void()>& handler, std::string_view control)
-{
-    std::chrono::steady_clock::duration held{};
-    {
-        detail::Run run;
-        detail::InHandler running;
-        try {
-            handler();
-        } catch (const detail::EndRequest& request) {
-            endProgram(request.status);
-            return;
-        } catch (const detail::DisplayLost&) {
-            loseDisplay();
-        } catch (...) {
-            // Anything else stops the handler here, and the program goes on.
-            detail::reportStoppedHandler(std::current_exception(), control);
-        }
-        held = run.held();
-    }
-    if (!detail::inHandler() && !programEnded() && held > std::chrono::milliseconds(150))
-        detail::dropInputMadeMeanwhile();
-}
 
 void prepareApplication(QApplication& app, const char* name)
 {
@@ -233,7 +214,7 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
     prepareApplication(*app, programName);
     if (info)
         presentProgram(*info); // its menu entry and its icon
-    detail::watchForLostDisplay(loseDisplay);
+    detail::watchForLostDisplay(detail::loseDisplay);
     catchStopSignals(*app);
     dispatch(showStartup);
     if (!programEnded()) {

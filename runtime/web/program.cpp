@@ -1,6 +1,7 @@
 #include "rt/program.h"
 
 #include "inputflow.h"
+#include "dispatch.h"
 #include "errorreport.h"
 #include "loadedforms.h"
 #include "pageforms.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -51,6 +53,15 @@ void buryForm(std::unique_ptr<LoadedForm> f)
 
 void destroyBuriedForms() { buried().clear(); }
 
+// A page has no display to lose; should one be reported, the program ends
+// as it would on the desktop.
+[[noreturn]] void loseDisplay()
+{
+    markEnded(1);
+    unloadAll();
+    std::_Exit(1);
+}
+
 } // namespace detail
 
 void endProgram(int status)
@@ -59,28 +70,6 @@ void endProgram(int status)
     detail::buryAllForms();
 }
 
-void End() { throw detail::EndRequest{0}; }
-
-void dispatch(const std::function<void()>& handler, std::string_view control)
-{
-    std::chrono::steady_clock::duration held{};
-    {
-        detail::Run run;
-        detail::InHandler running;
-        try {
-            handler();
-        } catch (const detail::EndRequest& request) {
-            endProgram(request.status);
-            return;
-        } catch (...) {
-            // Anything else stops the handler here, and the program goes on.
-            detail::reportStoppedHandler(std::current_exception(), control);
-        }
-        held = run.held();
-    }
-    if (!detail::inHandler() && !programEnded() && held > std::chrono::milliseconds(150))
-        detail::dropInputMadeMeanwhile();
-}
 
 // The program on a page: no command line, no display to open. The page's
 // input is taken in one at a time until the program ends; then the page

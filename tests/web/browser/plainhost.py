@@ -18,7 +18,7 @@ import sys
 import threading
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from programs import (Failure, STEP_TIMEOUT, driver_or_skip, page_state,  # noqa: E402
+from programs import (Failure, print_browser_log, STEP_TIMEOUT, driver_or_skip, page_state,  # noqa: E402
                       start_browser, surfaces, wait_for)
 
 
@@ -86,8 +86,7 @@ def main():
             driver = None
     except Failure as f:
         if driver:
-            for entry in driver.get_log('browser')[-10:]:
-                print('browser:', entry.get('message'), file=sys.stderr)
+            print_browser_log(driver)
         print(f'plain host: {f}', file=sys.stderr)
         sys.exit(1)
     finally:

@@ -136,6 +136,12 @@ def start_browser(driver_path, downloads=None):
     return driver
 
 
+def print_browser_log(driver, last=10):
+    """The page's last console lines, on standard error: what a failure saw."""
+    for entry in driver.get_log('browser')[-last:]:
+        print('browser:', entry.get('message'), file=sys.stderr)
+
+
 def page_state(driver):
     return driver.execute_script(
         'var d = document.querySelector(".dialog");'
@@ -479,8 +485,7 @@ def main():
               'ended and started again')
     except Failure as f:
         if driver:
-            for entry in driver.get_log('browser')[-10:]:
-                print('browser:', entry.get('message'), file=sys.stderr)
+            print_browser_log(driver)
             driver.save_screenshot(os.path.join(work, 'page.png'))
             print(f'the page as it was: {os.path.join(work, "page.png")}', file=sys.stderr)
         print(f'{program}: {f}', file=sys.stderr)

@@ -26,7 +26,8 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from programs import Failure, STEP_TIMEOUT, driver_or_skip, page_state, start_browser, wait_for  # noqa: E402
+from programs import (Failure, STEP_TIMEOUT, driver_or_skip, page_state, print_browser_log,  # noqa: E402
+                      start_browser, wait_for)
 
 # The surfaces saved: program, the steps that draw, the form, the picture
 # box (None for the form's own surface), the executable the file is named by.
@@ -409,8 +410,7 @@ def main():
             except (Failure, WebDriverException) as f:
                 f = str(f).splitlines()[0] if isinstance(f, WebDriverException) else f
                 failed.append(name)
-                for entry in driver.get_log('browser')[-5:]:
-                    print('browser:', entry.get('message'), file=sys.stderr)
+                print_browser_log(driver, last=5)
                 print(f'{name}: {f}', file=sys.stderr)
     finally:
         if driver:
