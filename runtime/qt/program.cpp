@@ -7,6 +7,7 @@
 #include "duringrun.h"
 #include "dispatch.h"
 #include "errorreport.h"
+#include "fontwarmup.h"
 #include "loadedforms.h"
 #include "identity.h"
 #include "screen/display.h"
@@ -205,18 +206,22 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
     programName = info ? info->executable : name;
     refuseDegenerateScaleFactor(programName); // before Qt reads it
     detail::endWhereThreadsCannotStart(programName);
+    FontWarmUp fonts;
     const std::unique_ptr<QApplication> app = [&] {
         const detail::DisplayOpening opening(programName);
         return detail::makeApplication(argc, argv);
     }();
-    if (!detail::showsColoursEnough(programName))
+    if (!detail::showsColoursEnough(programName)) {
+        fonts.finish(); // while the application it reads from is there
         return 1;
+    }
     prepareApplication(*app, programName);
     if (info)
         presentProgram(*info); // its menu entry and its icon
     detail::watchForLostDisplay(detail::loseDisplay);
     catchStopSignals(*app);
     dispatch(showStartup);
+    fonts.finish();
     if (!programEnded()) {
         inMainLoop = true;
         app->exec();
