@@ -22,7 +22,6 @@
 #include <QLocale>
 #include <QSocketNotifier>
 #include <QTranslator>
-#include <QtPlugin>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -33,10 +32,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-// The run time's Wayland buffers (screen/waylandbuffers.cpp), for Qt's
-// plugin factory to find.
-Q_IMPORT_PLUGIN(ShmOnlyBuffersPlugin)
 
 namespace rt {
 

@@ -122,6 +122,11 @@ def main():
         plain_blue = lambda shot: len(picture.pixels_of(shot, BLUE)) == picture.width * picture.height
         check(plain_blue(s.steady_screenshot(form, plain_blue)), "the picture is not plain blue at start")
         s.idle(proc)
+        # What only Wayland needs is not loaded on X11: it would only slow the start.
+        with open("/proc/%d/maps" % proc.pid) as f:
+            wayland_only = sorted({line.split()[-1] for line in f if "libQt6WaylandClient" in line
+                                   or "wayland-graphics-integration-client/" in line})
+        check(not wayland_only, "on X11 the program has loaded what only Wayland needs: %s" % ", ".join(wayland_only))
 
         # Speed 0: as fast as the drawing goes.
         s.click_control(form, *START)

@@ -34,14 +34,19 @@ def bounds(points):
 
 
 # What only a graphics stack brings into the process: Mesa's EGL, its LLVM,
-# Qt's EGL client buffer integration. The run time paints without them.
+# Qt's EGL client buffer integration. The run time paints without them,
+# through a buffer integration of its own.
 GRAPHICS_STACK = ("libEGL_mesa", "libLLVM", "wayland-graphics-integration-client/")
+OWN_BUFFERS = "wayland-graphics-integration-client/libdrawing-shm-buffers.so"
+
+
+def mapped(pid):
+    with open("/proc/%d/maps" % pid) as f:
+        return {line.split()[-1] for line in f if "/" in line}
 
 
 def graphics_stack_mapped(pid):
-    with open("/proc/%d/maps" % pid) as f:
-        paths = {line.split()[-1] for line in f if "/" in line}
-    return sorted(p for p in paths if any(name in p for name in GRAPHICS_STACK))
+    return sorted(p for p in mapped(pid) if any(name in p for name in GRAPHICS_STACK) and OWN_BUFFERS not in p)
 
 
 def check_title_bar(shot, window, h):
@@ -88,6 +93,8 @@ def main():
               "the form on the output is %s, smaller than its client area %dx%d" % (window, w, h))
         stack = graphics_stack_mapped(proc.pid)
         check(not stack, "the program maps a graphics stack it never uses: %s" % ", ".join(stack))
+        check(any(OWN_BUFFERS in p for p in mapped(proc.pid)),
+              "the windows are not made of the run time's own buffers: %s is not loaded" % OWN_BUFFERS)
         captions = inked(before)  # the buttons' captions are black too
 
         # What "Стена" adds, once the output has settled (the button shows

@@ -8,7 +8,8 @@ Then:
   but those accepted below, each with its reason;
 - the contents by dpkg-deb -c: every program's command in /usr/bin, its
   desktop entry, metainfo, icons at every size, manual pages in English and
-  Russian, and nothing else but the package's documentation;
+  Russian, the run time's buffer integration among Qt's Wayland plugins,
+  and nothing else but the package's documentation;
 - its control fields: Depends by dh_shlibdeps with the Qt translations and
   the exact Qt ABI it was built against, Recommends the Wayland platform;
 - the package unpacked with dpkg-deb -x: every file read back with the
@@ -207,10 +208,17 @@ def check_control(fail, deb, args):
     print("Depends: " + fields["Depends"])
 
 
+# Where Qt's Wayland platform finds the run time's buffer integration.
+WAYLAND_BUFFERS = "usr/lib/%s/qt6/plugins/wayland-graphics-integration-client/libdrawing-shm-buffers.so"
+
+
 def expected_files(args, programs, sizes):
     """{path: the program it belongs to, or None for the package's own}."""
     icons = "usr/share/icons/hicolor"
     expected = {"usr/share/doc/%s/copyright" % args.package: None, "usr/share/doc/%s/changelog.gz" % args.package: None}
+    multiarch = subprocess.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"], capture_output=True, text=True,
+                               check=True).stdout.strip()
+    expected[WAYLAND_BUFFERS % multiarch] = None
     for p in programs:
         pid = args.id_prefix + "." + p.target
         expected["usr/bin/" + p.target] = p
@@ -237,6 +245,8 @@ def check_contents(fail, deb, args, programs, sizes):
     for p in programs:
         mode, _ = files.get("usr/bin/" + p.target, ("", None))
         fail.check(mode == "-rwxr-xr-x", "usr/bin/%s: %r, not an executable file" % (p.target, mode))
+    for path in [f for f in files if f.endswith("/libdrawing-shm-buffers.so")]:
+        fail.check(files[path][0] == "-rw-r--r--", "%s: %r, not a plugin's mode" % (path, files[path][0]))
     print("dpkg-deb -c: %d files for %d programs and the package itself" % (len(files), len(programs)))
 
 

@@ -14,7 +14,8 @@ namespace rt::detail {
 
 // Selects that integration for the application about to be made, unless
 // the user chose one in QT_WAYLAND_CLIENT_BUFFER_INTEGRATION. Does nothing
-// where this Qt is not the one the integration is built for.
+// where this Qt is not the one the integration is built for, or where the
+// plugin is not to be found.
 void chooseShmOnlyWaylandBuffers();
 
 } // namespace rt::detail
