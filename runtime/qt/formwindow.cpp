@@ -1,5 +1,6 @@
 #include "formwindow.h"
 
+#include "captionfit.h"
 #include "identity.h"
 
 #include <QCloseEvent>
@@ -42,21 +43,9 @@ void WrapButton::paintEvent(QPaintEvent*)
     p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     const int shift = isDown() ? 1 : 0;
     const QRect area = rect().adjusted(3 + shift, 2 + shift, -3 + shift, -2 + shift);
-    // One line if it fits, else wrapped onto more lines; a caption too long
-    // for either gets a smaller font until it fits.
-    QFont font = p.font();
-    for (;;) {
-        const QFontMetrics m(font);
-        const bool oneLine = m.horizontalAdvance(caption) <= area.width();
-        const int flags = Qt::AlignCenter | (oneLine ? 0 : Qt::TextWordWrap);
-        const QRect needed = m.boundingRect(area, flags, caption);
-        if ((needed.height() <= area.height() && needed.width() <= area.width()) || font.pointSizeF() <= 6) {
-            p.setFont(font);
-            p.drawText(area, flags, caption);
-            return;
-        }
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    }
+    const CaptionLayout layout = fitCaption(p.font(), caption, area);
+    p.setFont(layout.font);
+    p.drawText(area, layout.flags, caption);
 }
 
 PictureFrame::PictureFrame(QWidget* parent, Retention retention)

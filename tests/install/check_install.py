@@ -2,11 +2,12 @@
 the executables, a valid desktop entry for each, named by the program's id,
 that names the executable and its icon, the icon as an SVG and as a PNG at
 each size, the software centre's metainfo and the manual pages in English and
-Russian. Only programs whose executables are built take part; the rest of the
+Russian; with them the run time's buffer integration among Qt's Wayland
+plugins, where the build makes one. Only programs whose executables are built take part; the rest of the
 install is left out by component.
 
 Arguments: --cmake PATH --build-dir DIR --bindir REL --datadir REL --mandir REL
---id-prefix PREFIX --icon-sizes N;N;..., then one TARGET=EXECUTABLE_PATH per
+--id-prefix PREFIX --icon-sizes N;N;... [--wayland-buffers REL], then one TARGET=EXECUTABLE_PATH per
 configured program."""
 import argparse
 import configparser
@@ -149,6 +150,7 @@ def main():
     ap.add_argument("--mandir", required=True)
     ap.add_argument("--id-prefix", required=True)
     ap.add_argument("--icon-sizes", required=True)
+    ap.add_argument("--wayland-buffers", help="where the run time's Wayland buffer plugin is installed")
     ap.add_argument("programs", nargs="*", help="TARGET=EXECUTABLE_PATH")
     args = ap.parse_args()
 
@@ -193,6 +195,8 @@ def main():
             expected[os.path.join(args.mandir, "man1", exe + ".1")] = ("man", t, exe, False)
             expected[os.path.join(args.mandir, "ru", "man1", exe + ".1")] = ("man", t, exe, True)
 
+        if args.wayland_buffers:
+            expected[args.wayland_buffers] = ("plugin",)
         fail = Failures()
         found = installed_files(prefix)
         for f in sorted(expected.keys() - found):
@@ -208,6 +212,9 @@ def main():
                 with open(path, "rb") as e:
                     fail.check(e.read(4) == b"\x7fELF", f + ": not an executable")
                 fail.check(os.access(path, os.X_OK), f + ": no execute permission")
+            elif what[0] == "plugin":
+                with open(path, "rb") as e:
+                    fail.check(e.read(4) == b"\x7fELF", f + ": not a shared object")
             elif what[0] == "desktop":
                 check_desktop_entry(fail, path, what[2], what[3], prefix, args.bindir, validator)
             elif what[0] == "png":

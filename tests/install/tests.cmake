@@ -1,11 +1,15 @@
 # Installing into a scratch prefix: every program that is built arrives with
-# its desktop entry, its icons, its metainfo and its manual pages, and
-# nothing else arrives.
+# its desktop entry, its icons, its metainfo and its manual pages, the run
+# time's Wayland buffers with them, and nothing else arrives.
 # The programs are those of programs.txt that are configured.
 set(install_programs "")
 foreach(t IN LISTS DRAWING_PROGRAM_TARGETS)
   list(APPEND install_programs "${t}=$<TARGET_FILE:${t}>")
 endforeach()
+get_property(buffers_dir GLOBAL PROPERTY DRAWING_WAYLAND_BUFFERS_DIR)
+if(buffers_dir)
+  list(APPEND install_programs "--wayland-buffers=${buffers_dir}/$<TARGET_FILE_NAME:drawing-shm-buffers>")
+endif()
 add_test(NAME install
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/check_install.py
           --cmake ${CMAKE_COMMAND} --build-dir ${CMAKE_BINARY_DIR}
