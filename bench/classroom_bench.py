@@ -59,7 +59,7 @@ def race(lanes, rounds, label):
     one run each that is not counted."""
     for lane in lanes:
         lane.click()
-        lane.runs = []
+        lane.runs, lane.server, lane.client = [], [], []
     for r in range(rounds):
         for lane in (lanes if r % 2 == 0 else lanes[::-1]):
             lane.click()
@@ -97,6 +97,12 @@ def ratio_row(args):
               "ratio 2 %.3f s (%s)  [load %s]"
               % (median(r2.runs) / median(r1.runs), median(ratios), spread(ratios, "%.2f"), median(r1.runs),
                  spread(r1.runs), median(r2.runs), spread(r2.runs), load()), flush=True)
+        # Which side is busy all along: a run that takes the program's own
+        # processor time throughout waits for the program, not the server.
+        for lane in (r1, r2):
+            print("  %s: the X server's processor time %.3f s (%s), the program's %.3f s (%s)"
+                  % (lane.name, median(lane.server), spread(lane.server), median(lane.client), spread(lane.client)),
+                  flush=True)
 
 
 def compare_row(args):
