@@ -6,9 +6,10 @@
 // drawn with OpenGL. Qt's default client buffer integration ("wayland-egl")
 // initialises EGL all the same, which maps Mesa and LLVM into the process:
 // more than half of its memory. The run time gives Qt's Wayland platform an
-// integration of its own instead, compiled in as a static plugin, that makes
-// no EGL display, window or context; the windows stay Qt's shm windows, and
-// keep the decorations Qt draws on them. Internal to the run time.
+// integration of its own instead (shmbuffersplugin.cpp, a plugin that Qt
+// loads only on Wayland) that makes no EGL display, window or context; the
+// windows stay Qt's shm windows, and keep the decorations Qt draws on them.
+// Internal to the run time.
 
 namespace rt::detail {
 
