@@ -1,17 +1,15 @@
 #pragma once
 
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 namespace rt {
 
-// The fonts a window's first caption needs, read ahead on a thread of their
-// own while the application connects to the display: the font
-// configuration at once, then Qt's list of the installed fonts as soon as
-// the application has its platform. The first caption drawn finds them
-// ready instead of reading them on the way to the window. Where no thread
-// can start, the captions read them as before.
+// The font configuration, read ahead on a thread of its own while the
+// application connects to the display: the configuration files and the
+// caches of every font folder, the larger part of the first caption's way
+// to the screen. Qt's own font list and engines stay on the main thread
+// (its engines are each thread's own). Where no thread can start, the
+// first caption reads the configuration as before.
 class FontWarmUp {
 public:
     FontWarmUp();
@@ -19,16 +17,13 @@ public:
     FontWarmUp& operator=(const FontWarmUp&) = delete;
     ~FontWarmUp() { finish(); }
 
-    // Waits for what was begun; before the application goes.
+    // Waits for the reading to end. Called once the application is made,
+    // before any window: a thread that is still allocating when the
+    // accessibility bridge starts its bus (which forks) is what sanitizer
+    // runtimes cannot fork safely.
     void finish();
 
 private:
-    static void platformReady();
-    void work();
-
-    std::mutex m_;
-    std::condition_variable wake_;
-    enum class Next { wait, qtFonts, stop } next_ = Next::wait;
     std::thread thread_;
 };
 

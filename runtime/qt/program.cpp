@@ -206,17 +206,15 @@ int run(int argc, char** argv, const char* name, const ProgramInfo* info, void (
         const detail::DisplayOpening opening(programName);
         return detail::makeApplication(argc, argv);
     }();
-    if (!detail::showsColoursEnough(programName)) {
-        fonts.finish(); // while the application it reads from is there
+    fonts.finish();
+    if (!detail::showsColoursEnough(programName))
         return 1;
-    }
     prepareApplication(*app, programName);
     if (info)
         presentProgram(*info); // its menu entry and its icon
     detail::watchForLostDisplay(detail::loseDisplay);
     catchStopSignals(*app);
     dispatch(showStartup);
-    fonts.finish();
     if (!programEnded()) {
         inMainLoop = true;
         app->exec();
