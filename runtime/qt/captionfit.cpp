@@ -14,15 +14,16 @@ constexpr double smallest = 6.0; // the size taken even where nothing fits
 struct Trial {
     int flags;
     bool fits;
+    int oneLineWidth; // the caption's width on one line, in pixels
 };
 
 Trial tryAt(const QFont& font, const QString& caption, const QRect& area)
 {
     const QFontMetrics m(font);
-    const bool oneLine = m.horizontalAdvance(caption) <= area.width();
-    const int flags = Qt::AlignCenter | (oneLine ? 0 : Qt::TextWordWrap);
+    const int width = m.horizontalAdvance(caption);
+    const int flags = Qt::AlignCenter | (width <= area.width() ? 0 : Qt::TextWordWrap);
     const QRect needed = m.boundingRect(area, flags, caption);
-    return {flags, needed.height() <= area.height() && needed.width() <= area.width()};
+    return {flags, needed.height() <= area.height() && needed.width() <= area.width(), width};
 }
 
 } // namespace
@@ -45,7 +46,7 @@ CaptionLayout fitCaption(const QFont& buttonFont, const QString& caption, const 
     // Every size tried costs a font of its own. The first guess is where the
     // caption would just fit on one line, widths growing with the size; the
     // search walks on from there to the largest size that fits.
-    const int width = std::max(1, QFontMetrics(buttonFont).horizontalAdvance(caption));
+    const int width = std::max(1, own.oneLineWidth);
     int smaller = std::clamp(int(std::ceil((top - top * area.width() / width) / step)), 1, last);
     Trial t = tryAt(sized(smaller), caption, area);
     if (!t.fits) {

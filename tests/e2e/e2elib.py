@@ -545,6 +545,12 @@ def idle(proc, quiet=0.3, timeout=30, must=True):
     raise TimeoutError("the program did not come back to its event loop")
 
 
+def mapped_files(pid):
+    """The paths of the files a process has mapped (its libraries and plugins)."""
+    with open("/proc/%d/maps" % pid) as f:
+        return {line.split()[-1] for line in f if "/" in line}
+
+
 def output(proc):
     """What a program started with its output to the file proc.log has
     written so far."""

@@ -8,7 +8,7 @@ import math
 import sys
 import time
 
-from e2elib import Session, check, program, twips, wait_exit
+from e2elib import Session, check, mapped_files, program, twips, wait_exit
 
 BLUE, YELLOW, CYAN = (0, 0, 255), (255, 255, 0), (0, 255, 255)
 SLIDER = (120, 3000, 1815, 375)
@@ -123,9 +123,8 @@ def main():
         check(plain_blue(s.steady_screenshot(form, plain_blue)), "the picture is not plain blue at start")
         s.idle(proc)
         # What only Wayland needs is not loaded on X11: it would only slow the start.
-        with open("/proc/%d/maps" % proc.pid) as f:
-            wayland_only = sorted({line.split()[-1] for line in f if "libQt6WaylandClient" in line
-                                   or "wayland-graphics-integration-client/" in line})
+        wayland_only = sorted(p for p in mapped_files(proc.pid)
+                              if "libQt6WaylandClient" in p or "wayland-graphics-integration-client/" in p)
         check(not wayland_only, "on X11 the program has loaded what only Wayland needs: %s" % ", ".join(wayland_only))
 
         # Speed 0: as fast as the drawing goes.

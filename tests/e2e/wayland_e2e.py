@@ -20,7 +20,7 @@ import sys
 import time
 
 import e2elib
-from e2elib import check, parse_ppm, skip, twips, wait_exit
+from e2elib import check, mapped_files, parse_ppm, skip, twips, wait_exit
 from waylandlib import BACKGROUND, BLACK, Accessibility, Weston, start, tear_down
 
 
@@ -40,13 +40,8 @@ GRAPHICS_STACK = ("libEGL_mesa", "libLLVM", "wayland-graphics-integration-client
 OWN_BUFFERS = "wayland-graphics-integration-client/libdrawing-shm-buffers.so"
 
 
-def mapped(pid):
-    with open("/proc/%d/maps" % pid) as f:
-        return {line.split()[-1] for line in f if "/" in line}
-
-
 def graphics_stack_mapped(pid):
-    return sorted(p for p in mapped(pid) if any(name in p for name in GRAPHICS_STACK) and OWN_BUFFERS not in p)
+    return sorted(p for p in mapped_files(pid) if any(name in p for name in GRAPHICS_STACK) and OWN_BUFFERS not in p)
 
 
 def check_title_bar(shot, window, h):
@@ -93,7 +88,7 @@ def main():
               "the form on the output is %s, smaller than its client area %dx%d" % (window, w, h))
         stack = graphics_stack_mapped(proc.pid)
         check(not stack, "the program maps a graphics stack it never uses: %s" % ", ".join(stack))
-        check(any(OWN_BUFFERS in p for p in mapped(proc.pid)),
+        check(any(OWN_BUFFERS in p for p in mapped_files(proc.pid)),
               "the windows are not made of the run time's own buffers: %s is not loaded" % OWN_BUFFERS)
         captions = inked(before)  # the buttons' captions are black too
 

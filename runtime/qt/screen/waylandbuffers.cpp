@@ -11,11 +11,12 @@
 
 namespace rt::detail {
 
+#ifdef DRAWING_SHM_BUFFERS // the plugin's file name, where the build makes one
 namespace {
 
 constexpr char variable[] = "QT_WAYLAND_CLIENT_BUFFER_INTEGRATION";
 constexpr char key[] = "drawing-shm-only"; // the plugin's only key (shmbuffersplugin.json)
-constexpr char file[] = "/wayland-graphics-integration-client/libdrawing-shm-buffers.so";
+constexpr char file[] = "/wayland-graphics-integration-client/" DRAWING_SHM_BUFFERS;
 
 bool exists(const std::string& path)
 {
@@ -40,6 +41,7 @@ bool pluginFound()
 }
 
 } // namespace
+#endif
 
 void chooseShmOnlyWaylandBuffers()
 {
